@@ -1,0 +1,76 @@
+// Interpreter contexts: one per run (the top run, each nested run) and one per
+// call of a script function or builtin. A context either owns a fresh layer of
+// each per-run table, stacked on its parent's, or shares the parent's.
+#pragma once
+
+#include <cstdint>
+
+class HostScreen;
+struct DefineTable;
+struct Scope;
+struct FunctionTable;
+struct FunctionDef;
+struct BuiltinGroup;
+struct ExitCallbackList;
+struct ArgList;
+struct LocalSlots;
+struct GroupState;
+struct TokenNode;
+struct Value;
+
+enum class RunState : int16_t { Normal = 0, Error = 1, Exit = 2 };
+
+enum OwnMask : uint8_t {
+    OwnDefines = 1,
+    OwnGlobals = 2,
+    OwnFunctions = 4,
+    OwnBuiltinGroups = 8,
+    OwnExitCallbacks = 16,
+    OwnAll = 31,
+};
+
+enum class ResultKind : int32_t { New = 0, Copy = 1, Reference = 2 };
+
+struct InterpContext {
+    // Copied from the parent when a context is created.
+    DefineTable* defines;
+    Scope* globals;
+    FunctionTable* functions;
+    BuiltinGroup* builtinGroups;
+    ExitCallbackList* exitCallbacks;
+    TokenNode* errorToken;   // the token being executed: where positions come from
+    const char* errorFile;   // set while compiling, before any token exists
+    uint32_t errorLine;
+    HostScreen* screen;
+
+    // Start empty.
+    InterpContext* parent;
+    InterpContext* child;
+    uint8_t ownMask;
+    ResultKind resultKind;
+    ArgList* args;
+    uint32_t argCount;
+    FunctionDef* function;
+    Value* result;
+    LocalSlots* locals;
+    RunState runState;
+    int32_t exitCode;
+    GroupState* groupState;
+};
+
+// The top context of the process: owns every table, predefines the host's
+// constant and the language's constants.
+InterpContext* CreateTopContext(HostScreen* screen);
+
+InterpContext* CreateChildContext(InterpContext* parent, FunctionDef* function, ArgList* args,
+                                  uint32_t argCount, uint8_t ownMask);
+
+// Frees the tables the context owns and unlinks it from its parent, then
+// frees the record.
+void DestroyContext(InterpContext* cx);
+
+// Follows child links to the context that is running now.
+InterpContext* InnermostContext(InterpContext* cx);
+
+// Normal -> Exit with the code; nothing when an error or exit is pending.
+void RequestExit(InterpContext* cx, int32_t code);

@@ -1,0 +1,68 @@
+// Functions by name: script functions and lazily bound builtins share one
+// table per run, newest first. A parent run's table is recorded, not searched.
+#pragma once
+
+#include <cstdint>
+
+struct TokenNode;
+struct InterpContext;
+struct BuiltinEntry;
+struct GroupState;
+
+// The name under which the code outside functions of each compile is
+// registered. Its leading colon is what marks it.
+extern const char GlobalInitializationName[];
+
+struct FunctionDef {
+    char* name;
+    uint8_t isScript;
+
+    // Script functions.
+    TokenNode* bodyOpen; // through it the definition owns its token list
+    int32_t prepared;
+    int32_t parameterCount;
+    int32_t localNameCount;
+    char** localNames;
+
+    // Builtins.
+    const BuiltinEntry* entry;
+    GroupState* groupState;
+
+    // Calls running now. A definition replaced or removed while it runs is
+    // only unlinked; the last returning call frees it.
+    int32_t activeCalls;
+    bool detached;
+};
+
+struct FunctionTable {
+    struct Entry {
+        Entry* next;
+        FunctionDef* def;
+    };
+    Entry* head = nullptr;
+    FunctionTable* parent = nullptr;
+};
+
+FunctionTable* NewFunctionTable(FunctionTable* parent);
+void DestroyFunctionTable(FunctionTable* table);
+
+// A script definition owning the list that `bodyOpen` belongs to.
+FunctionDef* NewScriptFunction(TokenNode* bodyOpen);
+
+// Names the definition and adds it at the head of the context's table. Unless
+// it is a ":Global Initialization:", an entry of the same name is removed
+// first, so a later definition replaces an earlier one or a bound builtin.
+FunctionDef* RegisterFunction(InterpContext* cx, FunctionDef* def, const char* name,
+                              bool isScript);
+
+// The newest function of that name; with `reportMissing`, 1403 when none.
+FunctionDef* FindFunction(InterpContext* cx, const char* name, bool reportMissing);
+
+// Removes the newest entry of that name.
+void RemoveFunction(FunctionTable* table, const char* name);
+
+void FreeFunctionDef(FunctionDef* def);
+
+// A running call holds the definition so that replacing it mid-call is safe.
+void HoldFunction(FunctionDef* def);
+void ReleaseFunction(FunctionDef* def);

@@ -1,0 +1,87 @@
+#include "platform/Paths.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+char PathSeparator() { return '/'; }
+bool EndsDirectoryPart(char c) { return c == '/'; }
+char SearchListSeparator() { return ':'; }
+
+std::string ExistingFile(const std::string& path) {
+    if (IsRegularFile(path))
+        return path;
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return {};
+    DIR* dir = opendir(directory.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) != 0)
+            continue;
+        std::string candidate = slash == std::string::npos ? std::string(entry->d_name)
+                                                            : directory + entry->d_name;
+        if (IsRegularFile(candidate)) {
+            found = candidate;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string FullPath(const std::string& path) {
+    std::string absolute = path;
+    if (path.empty() || path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return path;
+        absolute = std::string(cwd) + "/" + path;
+    }
+    // Resolve "." and ".." lexically, as the Windows full-path function does.
+    std::vector<std::string> parts;
+    size_t start = 1;
+    while (start <= absolute.size()) {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts)
+        result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+bool ExecutablePath(std::string* path) {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return false;
+    path->assign(buffer, static_cast<size_t>(length));
+    return true;
+}
