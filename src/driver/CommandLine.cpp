@@ -112,8 +112,10 @@ bool LooksLikeSourceFile(ArgumentVector* arguments) {
         const char* extension = spec.extension + 1;
         return EqualFolded(extension, "VOK") || EqualFolded(extension, "BAT");
     }
+    // The directory separator belongs to file names (on Linux it is "/",
+    // which is an operator character too).
     for (const char* c = first; *c; ++c) {
-        if (*c != ':' && *c != '.' && IsOperatorCharacter(*c))
+        if (*c != ':' && *c != '.' && *c != PathSeparator() && IsOperatorCharacter(*c))
             return false;
     }
     if (arguments->count == 1)

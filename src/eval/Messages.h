@@ -15,6 +15,8 @@
     X(IncludeTerminatorMissing, 1005,                                                              \
       "1005: Terminating \"%c\" not found for #INCLUDE directive.")                               \
     X(IncludeTooManyArguments, 1006, "1006: Too many arguments to #include directive.")            \
+    X(DefinitionTooDeep, 1007,                                                                     \
+      "1007: Definition \"%s\" is replaced within its own replacement more than %d levels deep.")  \
     X(UnmatchedBracket, 1101, "1101: Unmatched %s \"%c\" in function \"%s\"; \"%c\" expected.")    \
     X(MismatchedBrace, 1102, "1102: Mismatched \"}\" in function \"%s\".")                         \
     X(NoMatchingParen, 1103, "1103: No matching \"(\" for \")\" in function \"%s\".")              \

@@ -25,5 +25,9 @@ std::string ExistingFile(const std::string& path);
 // resolved); the path itself if that fails.
 std::string FullPath(const std::string& path);
 
+// Whether two full paths name the same file as the file system compares
+// names (without regard to case on Windows).
+bool SamePath(const std::string& a, const std::string& b);
+
 // Full path of the running program.
 bool ExecutablePath(std::string* path);

@@ -77,6 +77,8 @@ std::string FullPath(const std::string& path) {
     return result.empty() ? "/" : result;
 }
 
+bool SamePath(const std::string& a, const std::string& b) { return a == b; }
+
 bool ExecutablePath(std::string* path) {
     char buffer[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -21,6 +21,10 @@ std::string FullPath(const std::string& path) {
     return std::string(buffer, length);
 }
 
+bool SamePath(const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
 bool ExecutablePath(std::string* path) {
     char buffer[MAX_PATH + 1];
     DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

@@ -1,0 +1,35 @@
+#include "winhost/WindowHost.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+// Formatted console output is cut at this length.
+constexpr size_t ConsoleBufferSize = 1500;
+}
+
+int WindowHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_list args) {
+    if (stream != stderr) {
+        int written = vfprintf(stream, format, args);
+        fflush(stream);
+        return written;
+    }
+    char text[ConsoleBufferSize];
+    int length = vsnprintf(text, sizeof text, format, args);
+    MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return length;
+}
+
+void WindowHost::ReportError(InterpContext* cx, FILE* stream, const char* message,
+                             const char* position) {
+    // One box for the message and one for the position line.
+    if (message)
+        HostPrintf(cx, stream, "%s", message);
+    if (position)
+        HostPrintf(cx, stream, "%s", position);
+}
+
+void WindowHost::ShowFatalMessage(const char* text) {
+    MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}

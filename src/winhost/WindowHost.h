@@ -1,0 +1,16 @@
+// The host of OrvanWNT. Until the text window exists, output to the standard
+// streams goes where the C library sends it and each write to the error
+// stream is shown as a message box, as the window host shows errors.
+#pragma once
+
+#include "driver/HostScreen.h"
+
+class WindowHost final : public HostScreen {
+public:
+    const char* ProgramName() const override { return "OrvanWNT"; }
+    const char* HostConstantName() const override { return "_NTWIN_"; }
+    int VPrintf(InterpContext* cx, FILE* stream, const char* format, va_list args) override;
+    void ReportError(InterpContext* cx, FILE* stream, const char* message,
+                     const char* position) override;
+    void ShowFatalMessage(const char* text) override;
+};

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Runs one golden script with an OrvanNT binary and checks what it did.
+
+The expectations are the script's leading comment lines, "// key: value":
+
+    // exit: 255            expected exit code (default 0)
+    // args: a "b c"        arguments after the script's own name
+    // cmd: x = 3 */ 2      run this command text instead of the script file
+    // out: Hello           one line of expected standard output (in order);
+                            without any, standard output must be empty
+    // out-raw: text        expected standard output without a final line end
+    // err: 1002:           text that standard error must contain
+    // in: line             one line of standard input
+    // only: native         run only natively (or: windows)
+
+In values, {script} and {dir} stand for the script's full path and its
+directory as the program sees them (a Z: path with backslashes under Wine).
+The script runs in its own directory.
+"""
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+
+
+def parse_header(path):
+    keys = []
+    with open(path, encoding="latin-1") as source:
+        for line in source:
+            line = line.rstrip("\r\n")
+            if not line.startswith("//"):
+                break
+            body = line[2:].strip()
+            key, sep, value = body.partition(":")
+            if sep and key.strip() in {"exit", "args", "cmd", "out", "out-raw", "err", "in", "only"}:
+                keys.append((key.strip(), value[1:] if value.startswith(" ") else value))
+    return keys
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--wineprefix")
+    parser.add_argument("script")
+    options = parser.parse_args()
+
+    script = os.path.abspath(options.script)
+    directory = os.path.dirname(script)
+    header = parse_header(script)
+    platform = "windows" if options.wine else "native"
+    for key, value in header:
+        if key == "only" and value.strip() != platform:
+            print(f"skipped: only for {value.strip()}")
+            return 0
+
+    shown_script = windows_path(script) if options.wine else script
+    shown_dir = windows_path(directory) if options.wine else directory
+
+    def expand(text):
+        return text.replace("{script}", shown_script).replace("{dir}", shown_dir)
+
+    expected_exit = 0
+    arguments = [os.path.basename(script)]
+    stdout_lines, stdout_raw, stderr_parts, stdin_lines = [], None, [], []
+    for key, value in header:
+        value = expand(value)
+        if key == "exit":
+            expected_exit = int(value)
+        elif key == "args":
+            arguments = [os.path.basename(script)] + shlex.split(value)
+        elif key == "cmd":
+            arguments = shlex.split(value)
+        elif key == "out":
+            stdout_lines.append(value)
+        elif key == "out-raw":
+            stdout_raw = value
+        elif key == "err":
+            stderr_parts.append(value)
+        elif key == "in":
+            stdin_lines.append(value)
+    expected_stdout = "".join(line + "\n" for line in stdout_lines)
+    if stdout_raw is not None:
+        expected_stdout += stdout_raw
+
+    command = [options.program] + arguments
+    environment = dict(os.environ)
+    if options.wine:
+        command = ["wine"] + command
+        environment.update(WINEPREFIX=options.wineprefix, WINEDEBUG="-all",
+                           WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
+        environment.pop("DISPLAY", None)
+    stdin_text = "".join(line + "\n" for line in stdin_lines).encode("latin-1")
+    try:
+        result = subprocess.run(command, cwd=directory, input=stdin_text, capture_output=True,
+                                env=environment, timeout=60)
+    except subprocess.TimeoutExpired:
+        print(f"FAIL {options.script}: timed out")
+        return 1
+
+    stdout = result.stdout.decode("latin-1")
+    stderr = result.stderr.decode("latin-1")
+    if options.wine:
+        stdout = stdout.replace("\r\n", "\n")
+    failures = []
+    if result.returncode != expected_exit:
+        failures.append(f"exit code {result.returncode}, expected {expected_exit}")
+    if stdout != expected_stdout:
+        got, want = stdout.split("\n"), expected_stdout.split("\n")
+        for number in range(max(len(got), len(want))):
+            g = got[number] if number < len(got) else "<end of output>"
+            w = want[number] if number < len(want) else "<end of output>"
+            if g != w:
+                failures.append(f"standard output line {number + 1}: got {g!r}, expected {w!r}")
+                break
+    readable_stderr = stderr.replace("\r", "").replace("\a", "")
+    for part in stderr_parts:
+        if part not in readable_stderr:
+            failures.append(f"standard error lacks {part!r}")
+    if failures:
+        print(f"FAIL {options.script}")
+        for failure in failures:
+            print("  " + failure)
+        print("--- standard error ---")
+        print(readable_stderr)
+        return 1
+    print(f"ok {options.script}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

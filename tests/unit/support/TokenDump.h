@@ -1,0 +1,9 @@
+// A readable dump of a token list for tests: one word per node, markers
+// included, e.g. "{ FILE LINE:1 NAME:x = VALUE:3 ; }".
+#pragma once
+
+#include <string>
+
+struct TokenNode;
+
+std::string DumpTokens(const TokenNode* first, bool withMarkers = false);
