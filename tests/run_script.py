@@ -10,8 +10,12 @@ The expectations are the script's leading comment lines, "// key: value":
                             without any, standard output must be empty
     // out-raw: text        expected standard output without a final line end
     // err: 1002:           text that standard error must contain
+    // err-lacks: Error near  text that standard error must not contain
     // in: line             one line of standard input
     // only: native         run only natively (or: windows)
+    // cwd: fixtures        run in this directory, relative to the script's
+
+Files under a folder named "fixtures" are data for the scripts, not tests.
 
 In values, {script} and {dir} stand for the script's full path and its
 directory as the program sees them (a Z: path with backslashes under Wine).
@@ -33,7 +37,8 @@ def parse_header(path):
                 break
             body = line[2:].strip()
             key, sep, value = body.partition(":")
-            if sep and key.strip() in {"exit", "args", "cmd", "out", "out-raw", "err", "in", "only"}:
+            if sep and key.strip() in {"exit", "args", "cmd", "out", "out-raw", "err", "err-lacks",
+                                                    "in", "only", "cwd"}:
                 keys.append((key.strip(), value[1:] if value.startswith(" ") else value))
     return keys
 
@@ -59,6 +64,9 @@ def main():
             print(f"skipped: only for {value.strip()}")
             return 0
 
+    for key, value in header:
+        if key == "cwd":
+            directory = os.path.join(directory, value.strip())
     shown_script = windows_path(script) if options.wine else script
     shown_dir = windows_path(directory) if options.wine else directory
 
@@ -67,7 +75,7 @@ def main():
 
     expected_exit = 0
     arguments = [os.path.basename(script)]
-    stdout_lines, stdout_raw, stderr_parts, stdin_lines = [], None, [], []
+    stdout_lines, stdout_raw, stderr_parts, stderr_absent, stdin_lines = [], None, [], [], []
     for key, value in header:
         value = expand(value)
         if key == "exit":
@@ -82,6 +90,8 @@ def main():
             stdout_raw = value
         elif key == "err":
             stderr_parts.append(value)
+        elif key == "err-lacks":
+            stderr_absent.append(value)
         elif key == "in":
             stdin_lines.append(value)
     expected_stdout = "".join(line + "\n" for line in stdout_lines)
@@ -122,6 +132,9 @@ def main():
     for part in stderr_parts:
         if part not in readable_stderr:
             failures.append(f"standard error lacks {part!r}")
+    for part in stderr_absent:
+        if part in readable_stderr:
+            failures.append(f"standard error should not contain {part!r}")
     if failures:
         print(f"FAIL {options.script}")
         for failure in failures:

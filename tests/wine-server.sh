@@ -19,8 +19,6 @@ start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot -i >/dev/null 2>&1 || true
     fi
-    wineserver -w -p 2>/dev/null || true
-    wineserver -p
     ;;
 stop)
     wineserver -k || true
