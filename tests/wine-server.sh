@@ -14,14 +14,20 @@ unset DISPLAY
 
 case $action in
 start)
+    # Nothing started here may keep the test's output open, or the test
+    # never ends: the server lives on after it.
     mkdir -p "$WINEPREFIX"
-    wineserver -p
+    wineserver -p </dev/null >/dev/null 2>&1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1 || true
+        wineboot -i </dev/null >/dev/null 2>&1 || true
     fi
+    # The first program of a server session starts Wine's own services;
+    # programs that start while that is under way sometimes never run. One
+    # program run to the end first makes the parallel test runs safe.
+    wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
     ;;
 stop)
-    wineserver -k || true
+    wineserver -k </dev/null >/dev/null 2>&1 || true
     ;;
 run)
     exec wine "$@"

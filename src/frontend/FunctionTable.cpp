@@ -10,25 +10,34 @@ const char GlobalInitializationName[] = ":Global Initialization:";
 
 namespace {
 
-// Takes the entry out of the table; the definition is freed now unless a
-// call is running it.
-void DropEntry(FunctionTable::Entry** link) {
-    FunctionTable::Entry* entry = *link;
-    *link = entry->next;
-    FunctionDef* def = entry->def;
-    delete entry;
+std::string FoldedKey(const char* name) {
+    std::string key = name;
+    for (char& c : key)
+        c = FoldCase(c);
+    return key;
+}
+
+// The definition is freed now unless a call is running it.
+void Discard(FunctionDef* def) {
     if (def->activeCalls > 0)
         def->detached = true;
     else
         FreeFunctionDef(def);
 }
 
-FunctionTable::Entry** FindLink(FunctionTable* table, const char* name) {
-    for (FunctionTable::Entry** link = &table->head; *link; link = &(*link)->next) {
-        if (EqualFolded((*link)->def->name, name))
-            return link;
-    }
-    return nullptr;
+// Takes the newest entry of the name out of the table.
+bool DropNewest(FunctionTable* table, const std::string& key) {
+    auto found = table->byName.find(key);
+    if (found == table->byName.end())
+        return false;
+    FunctionTable::Entries::iterator entry = found->second.back();
+    found->second.pop_back();
+    if (found->second.empty())
+        table->byName.erase(found);
+    FunctionDef* def = *entry;
+    table->entries.erase(entry);
+    Discard(def);
+    return true;
 }
 
 } // namespace
@@ -40,8 +49,8 @@ FunctionTable* NewFunctionTable(FunctionTable* parent) {
 }
 
 void DestroyFunctionTable(FunctionTable* table) {
-    while (table->head)
-        DropEntry(&table->head);
+    for (FunctionDef* def : table->entries)
+        Discard(def);
     delete table;
 }
 
@@ -57,25 +66,25 @@ FunctionDef* RegisterFunction(InterpContext* cx, FunctionDef* def, const char* n
     def->name = CopyText(name);
     def->isScript = isScript ? 1 : 0;
     FunctionTable* table = cx->functions;
-    if (!(isScript && name[0] == ':')) {
-        if (FunctionTable::Entry** link = FindLink(table, name))
-            DropEntry(link);
-    }
-    table->head = new FunctionTable::Entry{table->head, def};
+    std::string key = FoldedKey(name);
+    if (!(isScript && name[0] == ':'))
+        DropNewest(table, key);
+    table->entries.push_front(def);
+    table->byName[key].push_back(table->entries.begin());
     return def;
 }
 
 FunctionDef* FindFunction(InterpContext* cx, const char* name, bool reportMissing) {
-    if (FunctionTable::Entry** link = FindLink(cx->functions, name))
-        return (*link)->def;
+    auto found = cx->functions->byName.find(FoldedKey(name));
+    if (found != cx->functions->byName.end())
+        return *found->second.back();
     if (reportMissing)
         RaiseIfNormal(cx, ErrorNumber::FunctionNotFound, name);
     return nullptr;
 }
 
 void RemoveFunction(FunctionTable* table, const char* name) {
-    if (FunctionTable::Entry** link = FindLink(table, name))
-        DropEntry(link);
+    DropNewest(table, FoldedKey(name));
 }
 
 void FreeFunctionDef(FunctionDef* def) {

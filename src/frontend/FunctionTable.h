@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 struct TokenNode;
 struct InterpContext;
@@ -35,11 +39,11 @@ struct FunctionDef {
 };
 
 struct FunctionTable {
-    struct Entry {
-        Entry* next;
-        FunctionDef* def;
-    };
-    Entry* head = nullptr;
+    using Entries = std::list<FunctionDef*>;
+    Entries entries; // newest first
+    // Entries by folded name, newest last: lookups and replacements cost the
+    // same with twenty thousand functions as with two.
+    std::unordered_map<std::string, std::vector<Entries::iterator>> byName;
     FunctionTable* parent = nullptr;
 };
 
