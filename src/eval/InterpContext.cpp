@@ -69,6 +69,7 @@ void EndContext(InterpContext* cx) {
         // Callbacks and group destructors run even after an error or an
         // exit, and whatever they do leaves the outcome of the run alone.
         RunState outcome = cx->runState;
+        int32_t exitCode = cx->exitCode;
         if (cx->ownMask & OwnExitCallbacks) {
             cx->runState = RunState::Normal;
             RunExitCallbacks(cx->exitCallbacks, cx);
@@ -92,6 +93,7 @@ void EndContext(InterpContext* cx) {
             cx->defines = nullptr;
         }
         cx->runState = outcome;
+        cx->exitCode = exitCode;
         cx->ownMask = 0;
     }
     if (cx->locals) {

@@ -22,6 +22,7 @@ void EvalTest::TearDown() {
         ReleaseValue(value);
     temporaries_.clear();
     DestroyContext(cx);
+    ReleaseAfterContext();
     EXPECT_EQ(LiveValueCount(), values_) << "handles leaked";
     EXPECT_EQ(LiveBlockCount(), blocks_) << "blocks leaked";
 }
@@ -44,8 +45,9 @@ Value* EvalTest::Lit(const char* text) {
 Value* EvalTest::At(Value* value, int32_t index) { return Keep(ElementOf(value, index, true)); }
 
 Value* EvalTest::Field(Value* structure, const char* name) {
-    if (TypeOf(structure) == TypeUndefined)
+    if (TypeOf(structure) == TypeUndefined) {
         EXPECT_TRUE(Retype(structure, cx, TypeStructure, 0));
+    }
     return FindMember(structure, name, true, TypeUndefined, 0);
 }
 

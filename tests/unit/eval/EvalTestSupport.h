@@ -26,6 +26,9 @@ class EvalTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Releases what outlives the context (as the environment scope does),
+    // after the context and before the leak check.
+    virtual void ReleaseAfterContext() {}
 
     // A temporary released at the end of the test.
     Value* Keep(Value* value);
