@@ -121,7 +121,7 @@ void DestroyEnvironmentScope(EnvironmentScope* scope) {
 EnvironmentScope* CurrentEnvironmentScope() { return currentScope; }
 
 bool EntryBelongsTo(const char* entry, const char* name, size_t nameLength) {
-    if (!EqualFoldedPrefix(entry, name, nameLength) || std::strlen(entry) < nameLength)
+    if (!EqualFoldedPrefix(entry, name, nameLength))
         return false;
     char next = entry[nameLength];
     return next == '=' || next == '.' || next == '[';

@@ -7,6 +7,14 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVAN_RECORDS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVAN_RECORDS_ON_HEAP 1
+#endif
+#endif
+
 namespace {
 
 // Records are carved out of slabs and recycled through a free list. Under
@@ -22,7 +30,7 @@ public:
 
     Record* Allocate() {
         ++live_;
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ORVAN_RECORDS_ON_HEAP
         return new Record{};
 #else
         Slot* slot = freeList_;
@@ -41,7 +49,7 @@ public:
 
     void Free(Record* record) {
         --live_;
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ORVAN_RECORDS_ON_HEAP
         delete record;
 #else
         Slot* slot = reinterpret_cast<Slot*>(record);
