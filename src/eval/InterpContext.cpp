@@ -1,16 +1,34 @@
 #include "eval/InterpContext.h"
 
 #include "driver/HostScreen.h"
+#include "eval/ExitCallbacks.h"
+#include "eval/LocalSlots.h"
+#include "eval/Scope.h"
 #include "frontend/DefineTable.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/Predefined.h"
 
+namespace {
+
+// NOTE: builtin groups are not registered yet, so a context's group list is
+// always empty. Stacking builds one record per group of the parent's list
+// from the parent's state; releasing calls each group's state destructor,
+// newest group first.
+void StackBuiltinGroups(InterpContext* cx, InterpContext* parent) { cx->builtinGroups = nullptr; }
+void ReleaseBuiltinGroups(InterpContext* cx) { cx->builtinGroups = nullptr; }
+
+} // namespace
+
 InterpContext* CreateTopContext(HostScreen* screen) {
     auto* cx = new InterpContext{};
     cx->ownMask = OwnAll;
+    cx->runState = RunState::Normal;
     cx->screen = screen;
     cx->defines = NewDefineTable(nullptr);
+    cx->globals = NewScope(nullptr);
     cx->functions = NewFunctionTable(nullptr);
+    cx->exitCallbacks = NewExitCallbackList(nullptr);
+    cx->builtinGroups = nullptr;
     DefinePredefinedConstants(cx->defines, screen->HostConstantName());
     return cx;
 }
@@ -35,18 +53,59 @@ InterpContext* CreateChildContext(InterpContext* parent, FunctionDef* function, 
     parent->child = cx;
     if (ownMask & OwnDefines)
         cx->defines = NewDefineTable(parent->defines);
+    if (ownMask & OwnGlobals)
+        cx->globals = NewScope(parent->globals);
     if (ownMask & OwnFunctions)
         cx->functions = NewFunctionTable(parent->functions);
+    if (ownMask & OwnBuiltinGroups)
+        StackBuiltinGroups(cx, parent);
+    if (ownMask & OwnExitCallbacks)
+        cx->exitCallbacks = NewExitCallbackList(parent->exitCallbacks);
     return cx;
 }
 
-void DestroyContext(InterpContext* cx) {
-    if (cx->ownMask & OwnFunctions)
-        DestroyFunctionTable(cx->functions);
-    if (cx->ownMask & OwnDefines)
-        DestroyDefineTable(cx->defines);
-    if (cx->parent)
+void EndContext(InterpContext* cx) {
+    if (cx->ownMask) {
+        // Callbacks and group destructors run even after an error or an
+        // exit, and whatever they do leaves the outcome of the run alone.
+        RunState outcome = cx->runState;
+        int32_t exitCode = cx->exitCode;
+        if (cx->ownMask & OwnExitCallbacks) {
+            cx->runState = RunState::Normal;
+            RunExitCallbacks(cx->exitCallbacks, cx);
+            DestroyExitCallbackList(cx->exitCallbacks);
+            cx->exitCallbacks = nullptr;
+        }
+        if (cx->ownMask & OwnBuiltinGroups) {
+            cx->runState = RunState::Normal;
+            ReleaseBuiltinGroups(cx);
+        }
+        if (cx->ownMask & OwnFunctions) {
+            DestroyFunctionTable(cx->functions);
+            cx->functions = nullptr;
+        }
+        if (cx->ownMask & OwnGlobals) {
+            DestroyScope(cx->globals);
+            cx->globals = nullptr;
+        }
+        if (cx->ownMask & OwnDefines) {
+            DestroyDefineTable(cx->defines);
+            cx->defines = nullptr;
+        }
+        cx->runState = outcome;
+        cx->exitCode = exitCode;
+        cx->ownMask = 0;
+    }
+    if (cx->locals) {
+        FreeLocalSlots(cx->locals);
+        cx->locals = nullptr;
+    }
+    if (cx->parent && cx->parent->child == cx)
         cx->parent->child = nullptr;
+}
+
+void DestroyContext(InterpContext* cx) {
+    EndContext(cx);
     delete cx;
 }
 

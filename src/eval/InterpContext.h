@@ -58,15 +58,23 @@ struct InterpContext {
     GroupState* groupState;
 };
 
-// The top context of the process: owns every table, predefines the host's
-// constant and the language's constants.
+// The top context of the process: owns every table (new, without parents),
+// predefines the host's constant and the language's constants.
 InterpContext* CreateTopContext(HostScreen* screen);
 
+// A context under `parent`: the tables are the parent's, except that every
+// table named in `ownMask` is a new layer stacked on the parent's. The
+// parent's child link is set to it.
 InterpContext* CreateChildContext(InterpContext* parent, FunctionDef* function, ArgList* args,
                                   uint32_t argCount, uint8_t ownMask);
 
-// Frees the tables the context owns and unlinks it from its parent, then
-// frees the record.
+// Ends a context: runs its exit callbacks and releases its builtin groups
+// (each with the run state Normal, the previous state put back afterwards),
+// then frees the function table, the global scope and the definitions it
+// owns, in that order; releases local slots still held and unlinks it from
+// its parent. The record stays, owning nothing, for the caller to read.
+void EndContext(InterpContext* cx);
+// EndContext, then frees the record.
 void DestroyContext(InterpContext* cx);
 
 // Follows child links to the context that is running now.

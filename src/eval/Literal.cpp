@@ -159,7 +159,7 @@ size_t ScanQuotedCharacter(const char* p, bool escapes, uint8_t* byte) {
 Value* ByteArray(const std::vector<uint8_t>& bytes, bool isString) {
     Value* value = NewValue(TypeByte, 1);
     if (isString)
-        value->block->isString = 1;
+        MarkString(value);
     if (!bytes.empty())
         WriteBytes(value, bytes.data(), 0, bytes.size());
     return value;
@@ -186,7 +186,7 @@ Value* ParseQuoted(const char* text, const char** end) {
         return nullptr;
     if (bytes.size() == 1) {
         Value* value = NewValue(TypeByte, 0);
-        value->block->storage.byteValue = bytes[0];
+        WriteScalar(value, &bytes[0], TypeByte);
         return value;
     }
     return ByteArray(bytes, false);
@@ -235,9 +235,7 @@ Value* ParseNumber(const char* text, const char** end) {
     *end = text + used;
     if (!number.isFloat)
         return NewIntValue(number.whole);
-    Value* value = NewValue(TypeFloat, 0);
-    value->block->storage.floatValue = number.real;
-    return value;
+    return NewFloatValue(number.real);
 }
 
 } // namespace

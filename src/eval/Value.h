@@ -4,7 +4,13 @@
 // dimension. Arrays are shared on assignment (two handles on one block), and
 // an array plus an integer is the same block seen from another position.
 // Numbers and structures are copied. Blocks are reference counted explicitly;
-// nothing here counts behind the caller's back.
+// nothing here counts behind the caller's back: whoever stores a block
+// pointer calls RetainBlock, whoever drops one calls ReleaseBlock.
+//
+// Arrays grow on demand at both ends. A block of two or more dimensions holds
+// SubArrayRef slots; each sub-array knows the arrays that contain it through
+// its ParentLink list, so that a change of type, of dimension count or of the
+// string mark made through any handle reaches every block of the structure.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +29,8 @@ enum DataType : uint8_t {
     TypeFloat = 4,
 };
 
+// The element size that scripts see for a type. A structure element is a
+// reference; its storage slot is pointer-sized (see SlotSize).
 constexpr uint8_t ElementSizeOf(uint8_t type) {
     return type == TypeStructure ? 4 : type == TypeInteger ? 4 : type == TypeFloat ? 8 : 1;
 }
@@ -90,31 +98,169 @@ struct Member {
 
 // --- Creation and release -------------------------------------------------
 
+// A new handle with a fresh block of that type and dimension count, position
+// 0 and no bindings; an array gets one zero slot at index 0.
 Value* NewValue(uint8_t type, int dimensions);
 Value* NewIntValue(int32_t number);
+Value* NewFloatValue(double number);
+// Drops the block reference and frees the handle.
 void ReleaseValue(Value* value);
 
-// Reference counting of blocks (the counting stays explicit and local).
 void RetainBlock(DataBlock* block);
 void ReleaseBlock(DataBlock* block);
+
+// Names, member entries, local slots and pending call arguments count
+// themselves here; the count makes the handle an Lvalue.
+inline void AddBinding(Value* value) { ++value->bindingWord; }
+inline void DropBinding(Value* value) { --value->bindingWord; }
+
+// Owns a temporary handle for the length of a scope.
+class HeldValue {
+public:
+    explicit HeldValue(Value* value = nullptr) : value_(value) {}
+    ~HeldValue() {
+        if (value_)
+            ReleaseValue(value_);
+    }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+    Value* get() const { return value_; }
+    Value* operator->() const { return value_; }
+    // Gives up ownership.
+    Value* Release() {
+        Value* value = value_;
+        value_ = nullptr;
+        return value;
+    }
+
+private:
+    Value* value_;
+};
+
+// Number of Value handles and blocks currently allocated, for leak checks.
+long LiveValueCount();
+long LiveBlockCount();
 
 // --- Shape ----------------------------------------------------------------
 
 // Block dimensions minus one for an element reference.
-int DimensionsLeft(const Value* value);
+inline int DimensionsLeft(const Value* value) {
+    return value->block->dimensions - (value->IsElement() ? 1 : 0);
+}
 inline bool IsScalar(const Value* value) { return DimensionsLeft(value) == 0; }
 inline bool IsArray(const Value* value) { return DimensionsLeft(value) > 0; }
 inline uint8_t TypeOf(const Value* value) { return value->block->type; }
 inline bool IsNumericType(uint8_t type) { return type >= TypeByte && type <= TypeFloat; }
 inline bool IsWholeType(uint8_t type) { return type == TypeByte || type == TypeInteger; }
+inline bool IsNumericScalar(const Value* value) {
+    return IsScalar(value) && IsNumericType(TypeOf(value));
+}
+inline bool IsStructureScalar(const Value* value) {
+    return IsScalar(value) && TypeOf(value) == TypeStructure;
+}
+// A one-dimensional byte array carrying the string mark.
+inline bool IsString(const Value* value) {
+    return DimensionsLeft(value) == 1 && TypeOf(value) == TypeByte && value->block->isString;
+}
+
+// Defined: the type is not undefined. With a context, an undefined value
+// raises 1607 naming the variable that holds it, or 1608 when no variable
+// does.
+bool IsDefined(const Value* value, InterpContext* cx);
+// A numeric scalar equal to 0 as an integer, or an array without storage.
+bool IsNull(Value* value);
+// The condition test. Raises 1607/1608 for an undefined value and 1606 for a
+// structure.
+[[nodiscard]] bool Truth(Value* value, InterpContext* cx, bool* truth);
+
+// --- Elements -------------------------------------------------------------
+
+// A new handle in the source's array at source position + delta. With
+// `element` it is an element reference, and a scalar source is first made an
+// array (its block gains a dimension). The array grows to store the index.
+Value* ElementOf(Value* source, int32_t delta, bool element);
+
+// Reads the scalar at the handle converted to the buffer's type (byte,
+// integer or float), or converts the buffer's number to the block's type and
+// stores it. False when the handle is not a numeric scalar of a numeric
+// block or the buffer type is not numeric; nothing is changed then.
+bool ReadScalar(Value* value, void* buffer, uint8_t bufferType);
+bool WriteScalar(Value* value, const void* buffer, uint8_t bufferType);
+int32_t ScalarAsInteger(Value* value);
+double ScalarAsFloat(Value* value);
+
+// The same for element position + index of a one-dimensional array, growing
+// it as needed.
+bool ReadElement(Value* value, int32_t index, void* buffer, uint8_t bufferType);
+bool WriteElement(Value* value, int32_t index, const void* buffer, uint8_t bufferType);
+
+// Copies raw bytes into a one-dimensional array from position + start on,
+// growing it, then restores the string terminator if the block is marked.
+void WriteBytes(Value* value, const void* bytes, int32_t start, size_t count);
+
+// Address of the raw storage of element position + index of a
+// one-dimensional array (after resolving and growing); null for any other
+// shape. Valid until the block next grows or shrinks.
+void* ElementAddress(Value* value, int32_t index);
+
+// The highest stored index relative to the position and, when asked, the
+// lowest, of the resolved array.
+int32_t GetSpan(Value* value, int32_t* minimum);
+// Makes the resolved array store exactly minimum to maximum (relative to the
+// position), dropping slots outside and adding zero slots inside. An empty
+// range (maximum below minimum) leaves it without storage.
+void SetSpan(Value* value, int32_t minimum, int32_t maximum);
+// Frees the element storage of the resolved array: the array becomes null.
+void ReleaseStorage(Value* value);
+
+// Sets the string mark on the block and every block linked to it, making
+// sure every marked byte array ends with a zero.
+void MarkString(Value* value);
 
 // --- Assignment -----------------------------------------------------------
 
+// Gives the target type `type` with `dimensionsLeft` dimensions left. A
+// defined target other than an element gets a fresh block; an element
+// raises 1610; lowering the dimension of an undefined block raises 1609.
+[[nodiscard]] bool Retype(Value* target, InterpContext* cx, uint8_t type, int dimensionsLeft);
+// Whether Retype would succeed, without raising anything.
+bool CanRetype(const Value* target, uint8_t type, int dimensionsLeft);
+
 // Assigns with the conversion, sharing and structure-copy rules; the source
-// must be defined. Fails (with the error raised) when the target cannot take
-// the source's shape.
-bool Assign(Value* target, InterpContext* cx, Value* source);
-bool IsDefined(const Value* value, InterpContext* cx);
+// must be defined. Raises 1609, 1610 or 1510 when the target cannot take the
+// source; the target is then unchanged.
+[[nodiscard]] bool Assign(Value* target, InterpContext* cx, Value* source);
+// Copies the text of a string (up to its zero) into the target, which
+// becomes a marked one-dimensional byte array written from its position on.
+[[nodiscard]] bool AssignText(Value* target, InterpContext* cx, Value* source);
+// The same with text from C.
+[[nodiscard]] bool AssignString(Value* target, InterpContext* cx, const char* text,
+                                size_t length);
+
+// Clears a structure's members; a handle that is not an element then gets a
+// fresh undefined block.
+void Undefine(Value* value);
+
+// --- Comparison -----------------------------------------------------------
+
+// Negative, zero or positive, with the literal-text, shared-storage and null
+// rules of the comparison operators.
+int32_t Compare(Value* a, Value* b);
+// a's position minus b's in one block; 1703 for different storage.
+[[nodiscard]] bool PointerDifference(InterpContext* cx, Value* a, Value* b, int32_t* difference);
+
+// --- Members --------------------------------------------------------------
+
+// The member list of a structure scalar; null for anything else.
+MemberList* MembersOf(Value* value);
+// The member's handle (name compared without letter case). When absent and
+// `create` is set, a member of that type and dimension count is appended,
+// bound once by its entry; otherwise null.
+Value* FindMember(Value* structure, const char* name, bool create, uint8_t type, int dimensions);
+// The member after `previous` (the first for null), in creation order.
+Member* NextMember(Value* structure, Member* previous);
+// Releases every member and empties the list.
+void ClearMembers(MemberList* members);
 
 // --- Literals -------------------------------------------------------------
 
@@ -124,21 +270,3 @@ bool IsDefined(const Value* value, InterpContext* cx);
 // assigned. Finding no literal is not an error.
 bool ParseLiteral(Value* target, InterpContext* cx, const char* text, bool wholeText,
                   const char** end);
-
-// --- Elements -------------------------------------------------------------
-
-// Reads or writes element position + index of an array (growing it as
-// needed), converting between the block's type and the buffer's type (byte,
-// integer or float).
-bool ReadElement(Value* value, int32_t index, void* buffer, uint8_t bufferType);
-bool WriteElement(Value* value, int32_t index, const void* buffer, uint8_t bufferType);
-
-// --- Bytes ----------------------------------------------------------------
-
-// Copies raw bytes into a byte array from position + start on, growing it,
-// then restores the string terminator if the block is marked.
-void WriteBytes(Value* value, const void* bytes, int32_t start, size_t count);
-
-// Number of Value handles and blocks currently allocated, for leak checks.
-long LiveValueCount();
-long LiveBlockCount();

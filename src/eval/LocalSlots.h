@@ -1,0 +1,30 @@
+// The local variables of one script function call, and the way a compiled
+// TOK_LOCAL reaches its variable: a slot, or an argument of the call.
+#pragma once
+
+#include <cstdint>
+
+struct InterpContext;
+struct Value;
+
+struct LocalSlots {
+    uint32_t slotCount;
+    Value** slots; // one per local name after the parameters; null until used
+
+    // The call's argument handles in order, as the call passed them (a copy
+    // of the pointers; the handles belong to the caller's argument list).
+    // Parameter i is argument i.
+    uint32_t argumentCount;
+    Value** arguments;
+};
+
+// Empty slots for `slotCount` locals and the view of the call's arguments.
+LocalSlots* NewLocalSlots(uint32_t slotCount, Value* const* arguments, uint32_t argumentCount);
+// Releases every slot's value and the record.
+void FreeLocalSlots(LocalSlots* locals);
+
+// The variable behind a TOK_LOCAL index: index -(i + 1) is argument i, 1404
+// (naming parameter i + 1 and the function) when the call has no such
+// argument; index 0 and up is a local slot, given a new undefined value bound
+// once on first use. The context's slots are made when it has none yet.
+[[nodiscard]] Value* LocalSlot(InterpContext* cx, int32_t index);

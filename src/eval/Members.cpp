@@ -1,0 +1,67 @@
+// Structure members: named handles kept in creation order.
+#include "eval/Memory.h"
+#include "eval/ValueBlocks.h"
+#include "frontend/Text.h"
+
+#include <cstring>
+
+MemberList* NewMemberList() { return new MemberList{nullptr, nullptr}; }
+
+void FreeMemberList(MemberList* members) {
+    ClearMembers(members);
+    delete members;
+}
+
+void ClearMembers(MemberList* members) {
+    Member* member = members->head;
+    // Emptied first: releasing a member can reach back into this structure
+    // only through the list, which must then look empty, not half freed.
+    members->head = nullptr;
+    members->tail = nullptr;
+    while (member) {
+        Member* next = member->next;
+        ReleaseValue(member->value);
+        FreeMemory(member->name);
+        delete member;
+        member = next;
+    }
+}
+
+MemberList* MembersOf(Value* value) {
+    if (value->block->type != TypeStructure)
+        return nullptr;
+    unsigned char* at = ScalarAddress(value);
+    if (!at)
+        return nullptr;
+    MemberList* members;
+    std::memcpy(&members, at, sizeof members);
+    return members;
+}
+
+Value* FindMember(Value* structure, const char* name, bool create, uint8_t type, int dimensions) {
+    MemberList* members = MembersOf(structure);
+    if (!members)
+        return nullptr;
+    for (Member* member = members->head; member; member = member->next) {
+        if (EqualFolded(member->name, name))
+            return member->value;
+    }
+    if (!create)
+        return nullptr;
+    Value* value = NewValue(type, dimensions);
+    AddBinding(value); // the entry's own binding
+    auto* member = new Member{nullptr, CopyText(name), value};
+    if (members->tail)
+        members->tail->next = member;
+    else
+        members->head = member;
+    members->tail = member;
+    return value;
+}
+
+Member* NextMember(Value* structure, Member* previous) {
+    if (previous)
+        return previous->next;
+    MemberList* members = MembersOf(structure);
+    return members ? members->head : nullptr;
+}

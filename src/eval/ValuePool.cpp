@@ -1,0 +1,93 @@
+// Free-list pools for Value handles and DataBlock records, with the live
+// counts that leak tests read.
+#include "eval/ValueBlocks.h"
+
+#include "eval/Memory.h"
+
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVAN_RECORDS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVAN_RECORDS_ON_HEAP 1
+#endif
+#endif
+
+namespace {
+
+// Records are carved out of slabs and recycled through a free list. Under
+// AddressSanitizer every record is a heap allocation of its own, so that a
+// use after release is caught instead of hidden by reuse.
+template <class Record>
+class RecordPool {
+public:
+    ~RecordPool() {
+        for (Slot* slab : slabs_)
+            FreeMemory(slab);
+    }
+
+    Record* Allocate() {
+        ++live_;
+#ifdef ORVAN_RECORDS_ON_HEAP
+        return new Record{};
+#else
+        Slot* slot = freeList_;
+        if (slot) {
+            freeList_ = slot->next;
+        } else {
+            if (nextInSlab_ == SlabSize) {
+                slabs_.push_back(static_cast<Slot*>(AllocateOrDie(sizeof(Slot) * SlabSize)));
+                nextInSlab_ = 0;
+            }
+            slot = &slabs_.back()[nextInSlab_++];
+        }
+        return new (slot->bytes) Record{};
+#endif
+    }
+
+    void Free(Record* record) {
+        --live_;
+#ifdef ORVAN_RECORDS_ON_HEAP
+        delete record;
+#else
+        Slot* slot = reinterpret_cast<Slot*>(record);
+        slot->next = freeList_;
+        freeList_ = slot;
+#endif
+    }
+
+    long Live() const { return live_; }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(Record) unsigned char bytes[sizeof(Record)];
+    };
+    static constexpr size_t SlabSize = 1024;
+    std::vector<Slot*> slabs_;
+    size_t nextInSlab_ = SlabSize;
+    Slot* freeList_ = nullptr;
+    long live_ = 0;
+};
+
+RecordPool<Value>& ValuePool() {
+    static RecordPool<Value> pool;
+    return pool;
+}
+
+RecordPool<DataBlock>& BlockPool() {
+    static RecordPool<DataBlock> pool;
+    return pool;
+}
+
+} // namespace
+
+Value* AllocateValueRecord() { return ValuePool().Allocate(); }
+void FreeValueRecord(Value* value) { ValuePool().Free(value); }
+DataBlock* AllocateBlockRecord() { return BlockPool().Allocate(); }
+void FreeBlockRecord(DataBlock* block) { BlockPool().Free(block); }
+
+long LiveValueCount() { return ValuePool().Live(); }
+long LiveBlockCount() { return BlockPool().Live(); }

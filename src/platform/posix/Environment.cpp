@@ -1,0 +1,5 @@
+#include "platform/Environment.h"
+
+#include <unistd.h>
+
+char** ProcessEnvironmentBlock() { return environ; }

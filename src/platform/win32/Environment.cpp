@@ -1,0 +1,5 @@
+#include "platform/Environment.h"
+
+#include <stdlib.h>
+
+char** ProcessEnvironmentBlock() { return _environ; }
