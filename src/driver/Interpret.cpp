@@ -1,6 +1,7 @@
 #include "driver/Interpret.h"
 
 #include "driver/CommandLine.h"
+#include "driver/EnvironmentScope.h"
 #include "driver/HostScreen.h"
 #include "driver/ProgramLocation.h"
 #include "eval/InterpContext.h"
@@ -74,6 +75,7 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
 int RunCommandLine(char* commandText, HostScreen* screen) {
     TrimBlanks(commandText);
     InterpContext* top = CreateTopContext(screen);
+    EnvironmentScope* environment = CreateEnvironmentScope();
     int exitCode = 0;
     if (*commandText) {
         bool quoted = StripEnclosingQuotes(commandText);
@@ -82,7 +84,10 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
     } else {
         ShowBanner(top);
     }
+    // The top context goes first: its functions' tokens refer to environment
+    // variables, which must outlive them.
     DestroyContext(top);
+    DestroyEnvironmentScope(environment);
     return exitCode;
 }
 

@@ -1,0 +1,63 @@
+// Builtins: rows of constant tables, registered in groups on each context,
+// found by name on first use, counted, and given a small interface to their
+// arguments and result.
+//
+// A handler takes the call's context, fetches its arguments with Arg /
+// CheckedArg, computes, and hands back its result with ReturnInt,
+// ReturnFloat or ReturnValue; after raising an error it returns at once.
+#pragma once
+
+#include "eval/InterpContext.h"
+
+#include <cstdint>
+
+struct Value;
+struct FunctionDef;
+struct GroupState; // each group's own state, opaque here
+
+using BuiltinHandler = int (*)(InterpContext* cx);
+
+struct BuiltinEntry {
+    const char* name; // null ends a table
+    BuiltinHandler handler;
+    uint8_t minimum;
+    uint8_t maximum; // NoUpperBound: any number
+};
+
+constexpr uint8_t NoUpperBound = 255;
+
+using GroupStateConstructor = GroupState* (*)(InterpContext* cx, GroupState* parentState);
+using GroupStateDestructor = void (*)(InterpContext* cx, GroupState* state);
+
+struct BuiltinGroup {
+    BuiltinGroup* next; // the group registered before this one
+    const BuiltinEntry* table;
+    GroupStateConstructor construct;
+    GroupStateDestructor destruct;
+    GroupState* state;
+};
+
+// What CheckedArg and CheckValue accept.
+enum class ArgCheck { Whole, Numeric, Long, String, Bytes, Array, Struct };
+
+// --- The handler interface ----------------------------------------------------
+
+uint32_t ArgCount(InterpContext* cx);
+// Argument `index` (from 0); 1404 and null when it was not passed.
+Value* Arg(InterpContext* cx, uint32_t index);
+// Arg, then the check; 5002 and null when it fails.
+Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check);
+// The check on a value that is not itself an argument (no parameter number
+// in the message).
+bool CheckValue(InterpContext* cx, Value* value, ArgCheck check);
+// The truth of argument `index`; false after raising.
+bool ArgTruth(InterpContext* cx, uint32_t index, bool* truth);
+void ReturnValue(InterpContext* cx, Value* value, ResultKind kind);
+void ReturnInt(InterpContext* cx, int32_t number);
+void ReturnFloat(InterpContext* cx, double number);
+GroupState* GroupStateOf(InterpContext* cx);
+
+// --- Calling ----------------------------------------------------------------
+
+// The argument count check (5001), then the handler, in the call's context.
+void CallBuiltin(FunctionDef* def, InterpContext* cx);

@@ -1,0 +1,40 @@
+#include "eval/ArgList.h"
+#include "eval/Errors.h"
+#include "eval/Result.h"
+#include "eval/Value.h"
+#include "frontend/FunctionTable.h"
+#include "lib/Builtin.h"
+
+uint32_t ArgCount(InterpContext* cx) { return cx->argCount; }
+
+Value* Arg(InterpContext* cx, uint32_t index) {
+    if (index >= cx->argCount) {
+        RaiseError(cx, ErrorNumber::ParameterNotPassed, static_cast<int>(index + 1),
+                   cx->function->name);
+        return nullptr;
+    }
+    return ArgumentAt(cx->args, index);
+}
+
+void ReturnValue(InterpContext* cx, Value* value, ResultKind kind) { SetResult(cx, value, kind); }
+
+void ReturnInt(InterpContext* cx, int32_t number) {
+    SetResult(cx, NewIntValue(number), ResultKind::New);
+}
+
+void ReturnFloat(InterpContext* cx, double number) {
+    SetResult(cx, NewFloatValue(number), ResultKind::New);
+}
+
+GroupState* GroupStateOf(InterpContext* cx) { return cx->groupState; }
+
+void CallBuiltin(FunctionDef* def, InterpContext* cx) {
+    const BuiltinEntry* entry = def->entry;
+    uint32_t count = cx->argCount;
+    if (count < entry->minimum || (entry->maximum != NoUpperBound && count > entry->maximum)) {
+        RaiseIfNormal(cx, ErrorNumber::InvalidParameterCount, static_cast<int>(count), def->name);
+        return;
+    }
+    cx->groupState = def->groupState;
+    entry->handler(cx);
+}
