@@ -57,10 +57,10 @@ size_t ScanInteger(const char* text, int32_t* result) {
     return static_cast<size_t>(p - text);
 }
 
-// A decimal C floating-point number: sign, digits with an optional point,
-// optional exponent. Infinities, NaNs and hexadecimal floats are not
-// literals. Returns the characters consumed (0: none).
-size_t ScanFloat(const char* text, double* result) {
+// The length of a decimal C floating-point number at `text`: sign, digits
+// with an optional point, optional exponent. Infinities, NaNs and
+// hexadecimal floats are not literals. 0: none.
+size_t ScanFloatLength(const char* text) {
     const char* p = text;
     if (*p == '+' || *p == '-')
         ++p;
@@ -87,9 +87,17 @@ size_t ScanFloat(const char* text, double* result) {
                 ++p;
         }
     }
-    std::string span(text, static_cast<size_t>(p - text));
-    *result = std::strtod(span.c_str(), nullptr);
-    return span.size();
+    return static_cast<size_t>(p - text);
+}
+
+double ConvertFloat(const char* text, size_t length) {
+    char small[64];
+    if (length < sizeof small) {
+        std::memcpy(small, text, length);
+        small[length] = '\0';
+        return std::strtod(small, nullptr);
+    }
+    return std::strtod(std::string(text, length).c_str(), nullptr);
 }
 
 struct Number {
@@ -101,8 +109,10 @@ struct Number {
 // The longer of the integer and float readings; the integer on a tie.
 size_t ScanNumber(const char* text, Number* number) {
     size_t wholeLength = ScanInteger(text, &number->whole);
-    size_t realLength = ScanFloat(text, &number->real);
+    size_t realLength = ScanFloatLength(text);
     number->isFloat = realLength > wholeLength;
+    if (number->isFloat)
+        number->real = ConvertFloat(text, realLength);
     return number->isFloat ? realLength : wholeLength;
 }
 

@@ -17,26 +17,48 @@ bool StartsWithFolded(const char* line, const std::string& marker) {
     return EqualFoldedPrefix(line, marker.c_str(), marker.size());
 }
 
+// Reads the next chunk of the file into the reader's pending text. Files
+// are read in large blocks (in text mode, so line ends and the end-of-file
+// mark are the C library's); lines are then cut out of memory.
+bool FillPending(SourceReader* reader) {
+    constexpr size_t BlockSize = 1 << 16;
+    if (reader->pendingStart > 0) {
+        reader->pending.erase(0, reader->pendingStart);
+        reader->pendingStart = 0;
+    }
+    size_t old = reader->pending.size();
+    reader->pending.resize(old + BlockSize);
+    size_t got = std::fread(&reader->pending[old], 1, BlockSize, reader->file);
+    reader->pending.resize(old + got);
+    return got > 0;
+}
+
 // Reads one physical line of at most MaxSourceLine characters into the
 // buffer, without its line end. A line of exactly that length followed by
-// its line end is still one line.
+// its line end is still one line; a longer one is read in pieces.
 bool ReadPhysicalLine(SourceReader* reader) {
-    size_t length = 0;
-    int c = EOF;
-    while (length < MaxSourceLine && (c = std::fgetc(reader->file)) != EOF && c != '\n')
-        reader->buffer[length++] = static_cast<char>(c);
-    if (length == MaxSourceLine) {
-        int next = std::fgetc(reader->file);
-        if (next != '\n' && next != EOF)
-            std::ungetc(next, reader->file);
+    for (;;) {
+        const char* start = reader->pending.data() + reader->pendingStart;
+        size_t available = reader->pending.size() - reader->pendingStart;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
+        size_t length = end ? static_cast<size_t>(end - start) : available;
+        bool complete = end != nullptr || reader->atEnd || length > MaxSourceLine;
+        if (!complete) {
+            reader->atEnd = !FillPending(reader);
+            continue;
+        }
+        if (length == 0 && !end)
+            return false; // nothing left
+        size_t taken = length > MaxSourceLine ? MaxSourceLine : length;
+        std::memcpy(reader->buffer, start, taken);
+        // The line end goes with the line unless the line was cut.
+        reader->pendingStart += taken + (taken == length && end ? 1 : 0);
+        while (taken > 0 && reader->buffer[taken - 1] == '\r')
+            --taken;
+        reader->buffer[taken] = '\0';
+        ++reader->lineNumber;
+        return true;
     }
-    if (length == 0 && c == EOF)
-        return false;
-    while (length > 0 && reader->buffer[length - 1] == '\r')
-        --length;
-    reader->buffer[length] = '\0';
-    ++reader->lineNumber;
-    return true;
 }
 
 bool ReadNextFileLine(SourceReader* reader) {

@@ -21,7 +21,17 @@ constexpr char WordBreaks[] = " \t\n\r+-<>&|=!*/%^~?:,{};()[].'\"`#";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool EndsWord(char c) { return c == '\0' || std::strchr(WordBreaks, c) != nullptr; }
+struct WordBreakTable {
+    bool breaks[256] = {};
+    constexpr WordBreakTable() {
+        breaks[0] = true;
+        for (const char* c = WordBreaks; *c; ++c)
+            breaks[static_cast<unsigned char>(*c)] = true;
+    }
+};
+constexpr WordBreakTable WordBreakLookup;
+
+bool EndsWord(char c) { return WordBreakLookup.breaks[static_cast<unsigned char>(c)]; }
 
 struct Keyword {
     const char* word;
@@ -385,7 +395,7 @@ void Compiler::Word() {
     Cursor() = end;
 
     for (const Keyword& keyword : Keywords) {
-        if (EqualFoldedLength(start, length, keyword.word)) {
+        if (FoldCase(start[0]) == keyword.word[0] && EqualFoldedLength(start, length, keyword.word)) {
             Emit(keyword.code);
             return;
         }
