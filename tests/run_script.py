@@ -14,6 +14,7 @@ The expectations are the script's leading comment lines, "// key: value":
     // in: line             one line of standard input
     // only: native         run only natively (or: windows)
     // cwd: fixtures        run in this directory, relative to the script's
+    // env: NAME=value      set an environment variable for the run
 
 Files under a folder named "fixtures" are data for the scripts, not tests.
 
@@ -38,7 +39,7 @@ def parse_header(path):
             body = line[2:].strip()
             key, sep, value = body.partition(":")
             if sep and key.strip() in {"exit", "args", "cmd", "out", "out-raw", "err", "err-lacks",
-                                                    "in", "only", "cwd"}:
+                                                    "in", "only", "cwd", "env"}:
                 keys.append((key.strip(), value[1:] if value.startswith(" ") else value))
     return keys
 
@@ -105,6 +106,10 @@ def main():
         environment.update(WINEPREFIX=options.wineprefix, WINEDEBUG="-all",
                            WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
         environment.pop("DISPLAY", None)
+    for key, value in header:
+        if key == "env":
+            name, _, text = expand(value).partition("=")
+            environment[name.strip()] = text
     stdin_text = "".join(line + "\n" for line in stdin_lines).encode("latin-1")
     try:
         result = subprocess.run(command, cwd=directory, input=stdin_text, capture_output=True,
