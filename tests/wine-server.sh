@@ -17,7 +17,7 @@ start)
     # Nothing started here may keep the test's output open, or the test
     # never ends: the server lives on after it.
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || true # already running is fine
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot -i </dev/null >/dev/null 2>&1 || true
     fi
