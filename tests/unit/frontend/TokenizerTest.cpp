@@ -115,11 +115,21 @@ TEST_F(TokenizerTest, LaterDefinitionReplacesEarlier) {
 }
 
 TEST_F(TokenizerTest, PartnersLinkBracketsAndConditionals) {
-    Compiled compiled("a[(b)] ? c : d");
+    Compiled compiled("a[(b)] ? f(c, {d}) : e");
     ASSERT_TRUE(compiled.ok());
-    // Walk the list and check each partner points back.
-    std::string dump = compiled.Tokens();
-    EXPECT_EQ(dump, "{ NAME:a [ ( NAME:b ) ] ? NAME:c :cond NAME:d }");
+    const TokenNode* node = compiled.GlobalList();
+    int partnered = 0;
+    for (; node; node = node->next) {
+        if (!node->partner)
+            continue;
+        ++partnered;
+        EXPECT_EQ(node->partner->partner, node) << TokenText(node);
+        std::string pair = std::string(TokenText(node)) + TokenText(node->partner);
+        EXPECT_TRUE(pair == "[]" || pair == "][" || pair == "()" || pair == ")(" ||
+                    pair == "{}" || pair == "}{" || pair == "?:" || pair == ":?")
+            << pair;
+    }
+    EXPECT_EQ(partnered, 12); // [ ( ? f( { and the implicit braces, both ways
 }
 
 struct ErrorCase {

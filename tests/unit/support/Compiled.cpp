@@ -27,3 +27,8 @@ std::string Compiled::Tokens(const char* function, bool withMarkers) const {
 bool Compiled::HasFunction(const char* name) const {
     return FindFunction(cx_, name, false) != nullptr;
 }
+
+const TokenNode* Compiled::GlobalList() const {
+    FunctionDef* def = FindFunction(cx_, GlobalInitializationName, false);
+    return def ? def->bodyOpen : nullptr;
+}

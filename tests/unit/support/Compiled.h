@@ -7,6 +7,7 @@
 #include <string>
 
 struct InterpContext;
+struct TokenNode;
 
 class Compiled {
 public:
@@ -23,6 +24,8 @@ public:
     // The list of a function (":Global Initialization:" by default), dumped.
     std::string Tokens(const char* function = nullptr, bool withMarkers = false) const;
     bool HasFunction(const char* name) const;
+    // The first node of the code outside functions.
+    const TokenNode* GlobalList() const;
 
 private:
     CapturingHost host_;
