@@ -98,18 +98,27 @@ bool ApplyValueText(Value* variable, InterpContext* cx, const char* text) {
 
 EnvironmentScope* CreateEnvironmentScope(const char* const* entries) {
     auto* scope = new EnvironmentScope;
-    for (const char* const* entry = entries; entry && *entry; ++entry)
+    for (const char* const* entry = entries; entry && *entry; ++entry) {
         scope->entries.push_back(CopyText(*entry));
+        scope->original.emplace_back(*entry);
+    }
     scope->entries.push_back(nullptr);
     currentScope = scope;
     return scope;
 }
 
 EnvironmentScope* CreateEnvironmentScope() {
-    return CreateEnvironmentScope(ProcessEnvironmentBlock());
+    EnvironmentScope* scope = CreateEnvironmentScope(ProcessEnvironmentBlock());
+    // From now on the runtime reads the copy, so the C library's getenv and
+    // the programs it starts see what scripts publish.
+    scope->previousRuntime = SwapRuntimeEnvironment(scope->entries.data());
+    scope->installed = true;
+    return scope;
 }
 
 void DestroyEnvironmentScope(EnvironmentScope* scope) {
+    if (scope->installed)
+        SwapRuntimeEnvironment(scope->previousRuntime);
     ClearScope(&scope->variables);
     for (char* entry : scope->entries)
         FreeMemory(entry);

@@ -12,6 +12,7 @@
 #include "eval/Scope.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct InterpContext;
@@ -20,8 +21,13 @@ struct Value;
 struct EnvironmentScope {
     Scope variables; // without parent
     // Owned copies of the process environment's "name=text" entries, in its
-    // order, ended by a null entry.
+    // order, ended by a null entry. For the process's own scope this is the
+    // runtime's environment while the scope lives.
     std::vector<char*> entries;
+    // The environment the process was started with, unchanged.
+    std::vector<std::string> original;
+    bool installed = false;
+    char** previousRuntime = nullptr;
 };
 
 // Creates the process's environment scope from the process environment, or
@@ -31,6 +37,25 @@ EnvironmentScope* CreateEnvironmentScope(const char* const* entries);
 // Releases the variables and the entries; there is no current scope after.
 void DestroyEnvironmentScope(EnvironmentScope* scope);
 EnvironmentScope* CurrentEnvironmentScope();
+
+// Writes every environment variable back into the entries: the entries of
+// each variable the scripts named are replaced by its current value (none
+// when it is undefined); entries of other names stay as they were.
+void PublishEnvironment();
+
+// The text of one entry's value: numbers in decimal, number arrays as
+// {a,b,...}, strings unchanged, other bytes in single quotes with escapes,
+// a null array as 0; empty when there is nothing to write.
+std::string ValueToEnvironmentText(Value* value);
+
+// Publishes, then writes a file of "SET" lines that removes the old value
+// of every variable the scripts named and sets each defined one, for the
+// command processor that started the program. 6002 when it cannot be
+// opened.
+bool WriteEnvironmentFile(InterpContext* cx, const char* fileName);
+
+// The text of the entry "name=..." (letter case ignored), or null.
+const char* EnvironmentEntryText(const char* name);
 
 // Whether `entry` belongs to the variable `name`: it starts with the name
 // (letter case ignored) followed by "=", "." or "[".

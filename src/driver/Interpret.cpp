@@ -84,6 +84,8 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
     } else {
         ShowBanner(top);
     }
+    if (const char* updateFile = EnvironmentEntryText("ORVAN_ESET"))
+        WriteEnvironmentFile(top, std::string(updateFile).c_str());
     // The top context goes first: its functions' tokens refer to environment
     // variables, which must outlive them.
     DestroyContext(top);

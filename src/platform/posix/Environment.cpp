@@ -3,3 +3,9 @@
 #include <unistd.h>
 
 char** ProcessEnvironmentBlock() { return environ; }
+
+char** SwapRuntimeEnvironment(char** block) {
+    char** previous = environ;
+    environ = block;
+    return previous;
+}
