@@ -26,14 +26,14 @@ enum class FormatNeed : uint8_t { Numeric, String, Target };
 // Where the values of one call come from. Adapters exist for a builtin's
 // argument list and for a script va_list; tests use a plain array.
 class ArgumentSource {
-public:
+  public:
     // The value for the `index`-th conversion that takes one (0 for the first
     // value after the format), checked as `need` asks. Borrowed: the source
     // keeps owning it. Returns null after raising (1404 for a value that was
     // not passed, 5002 for a failed check, 5109 beyond a va_list).
     virtual Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) = 0;
 
-protected:
+  protected:
     ~ArgumentSource() = default;
 };
 
@@ -51,7 +51,7 @@ struct FormatItem {
     Value* value = nullptr; // borrowed from the argument source
     bool storeBack = false; // input targets
     ItemKind kind = ItemKind::Long;
-    uint32_t size = 0;      // buffers: the size asked for
+    uint32_t size = 0; // buffers: the size asked for
     union {
         uint8_t byte;
         int32_t whole;
@@ -70,7 +70,7 @@ struct FormatJob {
     FormatJob(const char* format, ArgumentSource* source) : sourceFormat(format), source(source) {}
 
     std::string sourceFormat;
-    std::string rewritten;  // what the formatting or scanning routine reads
+    std::string rewritten; // what the formatting or scanning routine reads
     ArgumentSource* source;
     uint32_t nextIndex = 0; // values taken so far
     std::vector<FormatItem> items;

@@ -21,8 +21,12 @@ static_assert(sizeof(int) == 4, "the integer conversions pass int32_t as int");
 
 namespace {
 
-bool IsFlag(char c) { return c == '+' || c == '-' || c == ' ' || c == '#'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsFlag(char c) {
+    return c == '+' || c == '-' || c == ' ' || c == '#';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Takes the next value for the job and adds its item.
 FormatItem* TakeItem(InterpContext* cx, FormatJob* job, FormatNeed need, ItemKind kind) {
@@ -86,10 +90,19 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
     char conversion = *p;
     FormatItem* item = nullptr;
     switch (conversion) {
-    case 'e': case 'f': case 'g': case 'E': case 'G':
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'G':
         item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Double);
         break;
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
         item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Long);
         break;
     case 'c':
@@ -112,8 +125,7 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
 
 // snprintf of one piece, appended to `out` however long it is. A piece the
 // C library refuses (a width beyond what an int can count) appends nothing.
-template <typename... Args>
-size_t AppendPiece(std::string* out, const char* piece, Args... args) {
+template <typename... Args> size_t AppendPiece(std::string* out, const char* piece, Args... args) {
     char small[256];
     int length = snprintf(small, sizeof small, piece, args...);
     if (length < 0)
@@ -143,8 +155,8 @@ size_t AppendWithStars(std::string* out, const char* piece, const int32_t* stars
     }
 }
 
-size_t AppendItem(std::string* out, const char* piece, const FormatItem& item,
-                  const int32_t* stars, int starCount) {
+size_t AppendItem(std::string* out, const char* piece, const FormatItem& item, const int32_t* stars,
+                  int starCount) {
     switch (item.kind) {
     case ItemKind::Double:
         return AppendWithStars(out, piece, stars, starCount, item.data.real);
@@ -208,8 +220,7 @@ size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
     return written;
 }
 
-bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source,
-                  std::string* out) {
+bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
     FormatJob job(format, source);
     if (!WalkOutputFormat(cx, &job))
         return false;

@@ -17,8 +17,12 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Widths past what an int32 counts are as good as unlimited; the scanner
 // reads the same digits with the same cap.
@@ -112,7 +116,11 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
             AddItem(job, target, ItemKind::Char, 0);
         }
         break;
-    case 'd': case 'i': case 'o': case 'u': case 'x':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
         out += 'l';
         if (suppressed)
             break;
@@ -120,7 +128,9 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
             return false;
         AddItem(job, target, ItemKind::Long, 0);
         break;
-    case 'e': case 'f': case 'g':
+    case 'e':
+    case 'f':
+    case 'g':
         out += 'l';
         if (suppressed)
             break;
@@ -177,8 +187,8 @@ void StoreScannedItems(FormatJob* job, int32_t count) {
     }
 }
 
-bool ScanFormatted(InterpContext* cx, const char* format, ArgumentSource* source,
-                   ScanInput* input, int32_t* result) {
+bool ScanFormatted(InterpContext* cx, const char* format, ArgumentSource* source, ScanInput* input,
+                   int32_t* result) {
     FormatJob job(format, source);
     if (!WalkScanFormat(cx, &job))
         return false;

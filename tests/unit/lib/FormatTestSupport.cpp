@@ -4,6 +4,7 @@
 #include "lib/PrintEngine.h"
 #include "lib/ScanEngine.h"
 
+#include <cstdio>
 #include <string>
 
 Value* ValueArguments::NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) {
@@ -14,8 +15,9 @@ Value* ValueArguments::NextArgument(InterpContext* cx, uint32_t index, FormatNee
     }
     Value* value = values_[index];
     auto fail = [&](ParameterPhrase phrase) {
-        std::string number = " " + std::to_string(parameter);
-        RaiseError(cx, ErrorNumber::ParameterError, number.c_str(), "", function_,
+        char number[16];
+        snprintf(number, sizeof number, " %d", parameter);
+        RaiseError(cx, ErrorNumber::ParameterError, number, "", function_,
                    ParameterPhraseText(phrase));
         return nullptr;
     };

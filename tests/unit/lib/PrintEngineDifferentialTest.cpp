@@ -2,8 +2,8 @@
 // widths, precisions, "*", every conversion) with every value of a kind the
 // conversion takes must print exactly what snprintf prints for that format
 // with the native argument (int32_t, uint32_t, double, int, const char*).
-#include "lib/FormatTestSupport.h"
 #include "lib/FormatJob.h"
+#include "lib/FormatTestSupport.h"
 #include "lib/PrintEngine.h"
 
 #include <cmath>
@@ -15,8 +15,7 @@
 namespace {
 
 // snprintf into a string of any length.
-template <typename... Args>
-std::string CFormat(const std::string& format, Args... args) {
+template <typename... Args> std::string CFormat(const std::string& format, Args... args) {
     int length = snprintf(nullptr, 0, format.c_str(), args...);
     if (length < 0)
         return "<refused>";
@@ -38,9 +37,13 @@ std::string Expected(const std::string& format, const std::vector<int32_t>& star
         return CFormat(format, stars[0], stars[1], native);
     };
     switch (conversion) {
-    case 'd': case 'i':
+    case 'd':
+    case 'i':
         return with(ScalarAsInteger(value));
-    case 'o': case 'u': case 'x': case 'X':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
         return with(static_cast<uint32_t>(ScalarAsInteger(value)));
     case 'c':
         return with(static_cast<int>(ScalarAsInteger(value) & 0xFF));
@@ -57,28 +60,38 @@ bool Takes(char conversion, char flag) {
     bool integer = conversion == 'd' || conversion == 'i' || conversion == 'o' ||
                    conversion == 'u' || conversion == 'x' || conversion == 'X';
     switch (flag) {
-    case '#': return numeric && conversion != 'd' && conversion != 'i' && conversion != 'u';
-    case '0': return numeric;
-    case '+': case ' ': return numeric && (!integer || conversion == 'd' || conversion == 'i');
-    default: return true;
+    case '#':
+        return numeric && conversion != 'd' && conversion != 'i' && conversion != 'u';
+    case '0':
+        return numeric;
+    case '+':
+    case ' ':
+        return numeric && (!integer || conversion == 'd' || conversion == 'i');
+    default:
+        return true;
     }
 }
 
 class PrintDifferentialTest : public FormatTest {
-protected:
+  protected:
     std::vector<Value*> Numbers() {
-        return {Byte(0),          Byte(65),           Byte(255),         Whole(0),
-                Whole(1),         Whole(-1),          Whole(42),         Whole(-42),
-                Whole(INT32_MAX), Whole(INT32_MIN),   Whole(123456789),  Whole(-987654),
-                Float(0.0),       Float(-0.0),        Float(2.9),        Float(-2.9),
-                Float(0.5),       Float(2.5),         Float(3.14159265), Float(1e-5),
-                Float(-1.25e-7),  Float(1e10),        Float(6.02e23),    Float(-1e300),
-                Float(1e300),     Float(321.75),      Float(HUGE_VAL),   Float(-HUGE_VAL)};
+        return {Byte(0),          Byte(65),         Byte(255),         Whole(0),
+                Whole(1),         Whole(-1),        Whole(42),         Whole(-42),
+                Whole(INT32_MAX), Whole(INT32_MIN), Whole(123456789),  Whole(-987654),
+                Float(0.0),       Float(-0.0),      Float(2.9),        Float(-2.9),
+                Float(0.5),       Float(2.5),       Float(3.14159265), Float(1e-5),
+                Float(-1.25e-7),  Float(1e10),      Float(6.02e23),    Float(-1e300),
+                Float(1e300),     Float(321.75),    Float(HUGE_VAL),   Float(-HUGE_VAL)};
     }
     std::vector<Value*> Strings() {
         Value* word = Str("position");
-        return {Str(""), Str("a"), Str("hello"), Str("Hello, World"), Str(std::string(300, 'x')),
-                Str("\xe9t\xe9"), Keep(ElementOf(word, 3, false))};
+        return {Str(""),
+                Str("a"),
+                Str("hello"),
+                Str("Hello, World"),
+                Str(std::string(300, 'x')),
+                Str("\xe9t\xe9"),
+                Keep(ElementOf(word, 3, false))};
     }
 
     // Runs one format over values, counting and showing the first failures.
@@ -112,8 +125,8 @@ protected:
 };
 
 TEST_F(PrintDifferentialTest, EveryConversionWithFlagsWidthsAndPrecisions) {
-    const char* flagSets[] = {"", "-", "+", " ", "#", "0", "-+", "+ ", "-#", "+0", " 0", "#0",
-                              "-+ #", "--"};
+    const char* flagSets[] = {"",   "-",  "+",  " ",  "#",  "0",    "-+",
+                              "+ ", "-#", "+0", " 0", "#0", "-+ #", "--"};
     const char* widths[] = {"", "1", "7", "30"};
     const char* precisions[] = {"", ".", ".0", ".2", ".9", ".40"};
     std::vector<Value*> numbers = Numbers();
@@ -174,11 +187,14 @@ TEST_F(PrintDifferentialTest, LiteralTextAndSeveralConversionsInOneFormat) {
     std::vector<Case> cases = {
         {"plain text", {}, "plain text"},
         {"100%% sure %%d", {}, "100% sure %d"},
-        {"a%5db%-4sc%%%xd", {Whole(42), text, Whole(-1)},
+        {"a%5db%-4sc%%%xd",
+         {Whole(42), text, Whole(-1)},
          CFormat("a%5db%-4sc%%%xd", 42, "mid", 0xffffffffu)},
-        {"[%*.*f|%c%c]", {Whole(9), Whole(3), Float(2.71828), Whole(321), Float(66.9)},
+        {"[%*.*f|%c%c]",
+         {Whole(9), Whole(3), Float(2.71828), Whole(321), Float(66.9)},
          CFormat("[%*.*f|%c%c]", 9, 3, 2.71828, 'A', 'B')},
-        {"%s=%d;%s=%g%%", {text, Byte(200), text, Whole(7)},
+        {"%s=%d;%s=%g%%",
+         {text, Byte(200), text, Whole(7)},
          CFormat("%s=%d;%s=%g%%", "mid", 200, "mid", 7.0)},
     };
     for (const Case& c : cases)

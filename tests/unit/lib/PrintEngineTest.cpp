@@ -1,7 +1,7 @@
 // The output engine's conversions of script values, its errors, and the
 // sprintf store into a growing byte array.
-#include "lib/FormatTestSupport.h"
 #include "lib/PrintEngine.h"
+#include "lib/FormatTestSupport.h"
 
 #include <string>
 
@@ -16,26 +16,16 @@ TEST_F(PrintEngineTest, ConvertsValuesToTheTypeOfTheirConversion) {
         const char* want;
     };
     Case cases[] = {
-        {"%5.2f", Whole(3), " 3.00"},
-        {"%d", Float(2.9), "2"},
-        {"%d", Float(-2.9), "-2"},
-        {"%c", Whole(321), "A"},
-        {"%c", Float(66.7), "B"},
-        {"%c", Byte(97), "a"},
-        {"%x", Whole(-1), "ffffffff"},
-        {"%X", Whole(INT32_MIN), "80000000"},
-        {"%o", Whole(-1), "37777777777"},
-        {"%u", Whole(-2), "4294967294"},
-        {"%#x", Byte(255), "0xff"},
-        {"%d", Byte(200), "200"},
-        {"%.3e", Byte(7), "7.000e+00"},
-        {"%g", Whole(1000000), "1e+06"},
-        {"%i", Whole(-17), "-17"},
-        {"%s", Str("text"), "text"},
-        {"%-6s|", Str("ab"), "ab    |"},
-        {"%.2s", Str("abcdef"), "ab"},
-        {"%05d", Whole(-42), "-0042"},
-        {"%+ d", Whole(5), "+5"},
+        {"%5.2f", Whole(3), " 3.00"},     {"%d", Float(2.9), "2"},
+        {"%d", Float(-2.9), "-2"},        {"%c", Whole(321), "A"},
+        {"%c", Float(66.7), "B"},         {"%c", Byte(97), "a"},
+        {"%x", Whole(-1), "ffffffff"},    {"%X", Whole(INT32_MIN), "80000000"},
+        {"%o", Whole(-1), "37777777777"}, {"%u", Whole(-2), "4294967294"},
+        {"%#x", Byte(255), "0xff"},       {"%d", Byte(200), "200"},
+        {"%.3e", Byte(7), "7.000e+00"},   {"%g", Whole(1000000), "1e+06"},
+        {"%i", Whole(-17), "-17"},        {"%s", Str("text"), "text"},
+        {"%-6s|", Str("ab"), "ab    |"},  {"%.2s", Str("abcdef"), "ab"},
+        {"%05d", Whole(-42), "-0042"},    {"%+ d", Whole(5), "+5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Print(c.format, {c.value}), c.want) << c.format << " of " << Describe(c.value);
@@ -44,7 +34,7 @@ TEST_F(PrintEngineTest, ConvertsValuesToTheTypeOfTheirConversion) {
 TEST_F(PrintEngineTest, StarsTakeValuesBeforeTheirConversion) {
     EXPECT_EQ(Print("%*d", {Whole(5), Whole(42)}), "   42");
     EXPECT_EQ(Print("%-*d|", {Whole(5), Whole(42)}), "42   |");
-    EXPECT_EQ(Print("%*d|", {Whole(-5), Whole(42)}), "42   |"); // negative: left-justified
+    EXPECT_EQ(Print("%*d|", {Whole(-5), Whole(42)}), "42   |");     // negative: left-justified
     EXPECT_EQ(Print("%.*f", {Float(2.9), Float(3.14159)}), "3.14"); // a float star truncates
     EXPECT_EQ(Print("%*.*s|", {Whole(6), Whole(2), Str("abc")}), "    ab|");
 }
@@ -78,19 +68,28 @@ TEST_F(PrintEngineTest, RejectsWhatTheWalkCannotPass) {
         {"%n", {Whole(1)}, "5103: Unknown Format Type Specifier \"n\" in ?printf string."},
         // "0" is a width digit, so a "-" after it is where the conversion goes.
         {"%0-5d", {Whole(1)}, "5103: Unknown Format Type Specifier \"-\" in ?printf string."},
-        {"%0*d", {Whole(1), Whole(2)}, "5103: Unknown Format Type Specifier \"*\" in ?printf string."},
+        {"%0*d",
+         {Whole(1), Whole(2)},
+         "5103: Unknown Format Type Specifier \"*\" in ?printf string."},
         {"abc%", {}, "5103: Unknown Format Type Specifier \"%\" in ?printf string."},
         {"%5", {}, "5103: Unknown Format Type Specifier \"%\" in ?printf string."},
-        {"%d %d", {Whole(1)},
+        {"%d %d",
+         {Whole(1)},
          "1404: Expected parameter 3 has not been passed to function \"printf\"."},
-        {"%*d", {Whole(1)}, "1404: Expected parameter 3 has not been passed to function \"printf\"."},
-        {"%s", {Whole(3)},
+        {"%*d",
+         {Whole(1)},
+         "1404: Expected parameter 3 has not been passed to function \"printf\"."},
+        {"%s",
+         {Whole(3)},
          "5002: Error with parameter 2 in function \"printf\": Must be an array of characters."},
-        {"%d", {Str("12")},
+        {"%d",
+         {Str("12")},
          "5002: Error with parameter 2 in function \"printf\": Must not be an array."},
-        {"%*d", {Str("1"), Whole(2)},
+        {"%*d",
+         {Str("1"), Whole(2)},
          "5002: Error with parameter 2 in function \"printf\": Must not be an array."},
-        {"%f", {Keep(NewValue(TypeUndefined, 0))},
+        {"%f",
+         {Keep(NewValue(TypeUndefined, 0))},
          "5002: Error with parameter 2 in function \"printf\": Must be numeric."},
     };
     for (const Case& c : cases) {

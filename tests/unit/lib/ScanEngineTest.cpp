@@ -1,14 +1,15 @@
 // The input engine: retyping of targets, what each conversion reads and
 // stores, the counts and EOF, and the format errors.
-#include "lib/FormatTestSupport.h"
 #include "lib/ScanEngine.h"
+#include "lib/FormatTestSupport.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
 
 class ScanEngineTest : public FormatTest {
-protected:
+  protected:
     // A fresh global variable holding `value` (undefined when null).
     Value* VarWith(const char* name, Value* value) {
         Value* variable = Var(name);
@@ -44,23 +45,23 @@ TEST_F(ScanEngineTest, TargetsTakeTheTypeTheirConversionNeeds) {
     };
     Case cases[] = {
         {"7", "%d", nullptr, "7"},
-        {"7", "%d", Float(1.5), "7f"},          // a numeric target keeps its type
-        {"300", "%d", Byte(1), "44b"},          // and takes the number converted
+        {"7", "%d", Float(1.5), "7f"}, // a numeric target keeps its type
+        {"300", "%d", Byte(1), "44b"}, // and takes the number converted
         {"2.75", "%f", nullptr, "2.75f"},
         {"2.75", "%f", Whole(9), "2"},
-        {"2.75", "%e", Str("old"), "2.75f"},    // an array becomes a scalar
+        {"2.75", "%e", Str("old"), "2.75f"}, // an array becomes a scalar
         {"A", "%c", nullptr, "65b"},
         {"A", "%c", Whole(0), "65"},
         {"A", "%c", Str("xy"), "65b"},
         {"5", "%d", Str("abc"), "5"},
         {"ff", "%x", nullptr, "255"},
-        {"FF", "%X", nullptr, "255"},           // conversions are read in either case
+        {"FF", "%X", nullptr, "255"}, // conversions are read in either case
         {"17", "%o", nullptr, "15"},
         {"0x1f", "%i", nullptr, "31"},
         {"-017", "%i", nullptr, "-15"},
         {"42", "%i", nullptr, "42"},
         {"-1", "%u", nullptr, "-1"},
-        {"ffffffff", "%x", nullptr, "-1"},      // the 32-bit pattern
+        {"ffffffff", "%x", nullptr, "-1"}, // the 32-bit pattern
         {"80000000", "%x", nullptr, "-2147483648"},
         {"4294967296", "%d", nullptr, "2147483647"}, // as strtol with a 32-bit long
         {"-9999999999", "%d", nullptr, "-2147483648"},
@@ -79,8 +80,9 @@ TEST_F(ScanEngineTest, TargetsTakeTheTypeTheirConversionNeeds) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        std::string name = "t" + std::to_string(index++);
-        Value* target = VarWith(name.c_str(), c.before);
+        char name[16];
+        snprintf(name, sizeof name, "t%d", index++);
+        Value* target = VarWith(name, c.before);
         EXPECT_EQ(Scan(c.input, c.format, {target}), 1) << c.format << " on " << c.input;
         EXPECT_EQ(Describe(target), c.after) << c.format << " on " << c.input;
     }
@@ -126,7 +128,7 @@ TEST_F(ScanEngineTest, CountsStopAtTheFirstFailure) {
         {"1;2", "%d,%d", 1, "1", "undefined"},
         {"50%", "%d%%", 1, "50", "undefined"},
         {"50 %7", "%d %% %d", 2, "50", "7"},
-        {"1e", "%f", 0, "undefined", "undefined"},  // a prefix of a number is no number
+        {"1e", "%f", 0, "undefined", "undefined"}, // a prefix of a number is no number
         {"0x", "%x", 0, "undefined", "undefined"},
         {"-", "%d", 0, "undefined", "undefined"},
         {"1 2", "%*d", 0, "undefined", "undefined"},
