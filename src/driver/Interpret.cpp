@@ -87,8 +87,9 @@ void RemoveCallerLocalsScope(InterpContext* child, Scope* scope) {
 void AddStartupVariables(InterpContext* child, const ArgumentVector& arguments, Value** argc,
                          Value** argv) {
     *argc = AddVariable(child->globals, "_argc");
-    int32_t count = arguments.count;
-    WriteScalar(*argc, &count, TypeInteger);
+    HeldValue count(NewIntValue(arguments.count));
+    if (!Assign(*argc, child, count.get()))
+        return;
     *argv = AddVariable(child->globals, "_argv");
     std::string program = ProgramPath();
     for (int i = -1; i < arguments.count; ++i) {
