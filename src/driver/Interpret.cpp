@@ -1,6 +1,7 @@
 #include "driver/Interpret.h"
 
 #include "driver/CommandLine.h"
+#include "driver/HostRequests.h"
 #include "driver/EnvironmentScope.h"
 #include "driver/HostScreen.h"
 #include "driver/ProgramLocation.h"
@@ -208,8 +209,9 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
         parent->globals = setAsideGlobals;
     }
     FreeMemory(copy);
-    // QuitRequested: a quit request is passed on here as RequestExit(parent,
-    // 255), so that every enclosing run stops.
+    // A quit request ends every enclosing run as well.
+    if (QuitRequested())
+        RequestExit(parent, 255);
     return ok;
 }
 
@@ -222,6 +224,8 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
         bool quoted = StripEnclosingQuotes(commandText);
         int flags = quoted ? INTERP_TEXT : INTERP_FILE | INTERP_TEXT;
         InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
+        if (QuitRequested())
+            exitCode = 255; // the program was told to quit: the run did not finish
     } else {
         ShowBanner(top);
     }
