@@ -33,3 +33,9 @@ void WindowHost::ReportError(InterpContext* cx, FILE* stream, const char* messag
 void WindowHost::ShowFatalMessage(const char* text) {
     MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
+
+// A plain sleep until the text window exists to dispatch messages during it.
+bool WindowHost::WaitMilliseconds(InterpContext*, uint32_t milliseconds) {
+    Sleep(milliseconds);
+    return true;
+}
