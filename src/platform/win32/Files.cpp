@@ -1,0 +1,18 @@
+#include "platform/Files.h"
+
+#include <io.h>
+
+FILE* OpenNamedFile(const char* name, const char* mode) { return fopen(name, mode); }
+
+FILE* ReopenNamedFile(const char* name, const char* mode, FILE* stream) {
+    return freopen(name, mode, stream);
+}
+
+bool ReopenOnConsole(int, const char* mode, FILE* stream) {
+    return freopen("CON", mode, stream) != nullptr;
+}
+
+bool TruncateFile(FILE* stream, long size) {
+    fflush(stream);
+    return _chsize(_fileno(stream), size) == 0;
+}
