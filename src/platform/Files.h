@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 FILE* OpenNamedFile(const char* name, const char* mode);
 FILE* ReopenNamedFile(const char* name, const char* mode, FILE* stream);
@@ -17,3 +18,6 @@ bool ReopenOnConsole(int which, const char* mode, FILE* stream);
 
 // Cuts the file behind `stream` to `size` bytes.
 bool TruncateFile(FILE* stream, long size);
+
+// A name for a temporary file that does not exist now.
+std::string TemporaryFileName();

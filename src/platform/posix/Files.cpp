@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <stdlib.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -46,4 +47,15 @@ bool ReopenOnConsole(int which, const char* mode, FILE* stream) {
 bool TruncateFile(FILE* stream, long size) {
     fflush(stream);
     return ftruncate(fileno(stream), size) == 0;
+}
+
+std::string TemporaryFileName() {
+    const char* directory = getenv("TMPDIR");
+    std::string pattern = std::string(directory && *directory ? directory : "/tmp") + "/vokXXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return pattern;
+    close(fd);
+    unlink(pattern.c_str()); // only the name is wanted
+    return pattern;
 }
