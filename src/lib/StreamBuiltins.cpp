@@ -5,6 +5,7 @@
 #include "eval/Errors.h"
 #include "eval/Value.h"
 #include "lib/Builtin.h"
+#include "lib/FormatBuiltins.h"
 #include "lib/GroupTables.h"
 #include "lib/StreamTable.h"
 #include "platform/Files.h"
@@ -325,6 +326,12 @@ void DestroyStreamState(InterpContext* cx, GroupState* state) {
 }
 
 extern const BuiltinEntry StreamBuiltins[] = {
+    {"printf", BuiltinPrintf, 1, NoUpperBound},
+    {"fprintf", BuiltinFprintf, 2, NoUpperBound},
+    {"sprintf", BuiltinSprintf, 2, NoUpperBound},
+    {"scanf", BuiltinScanf, 1, NoUpperBound},
+    {"fscanf", BuiltinFscanf, 2, NoUpperBound},
+    {"sscanf", BuiltinSscanf, 2, NoUpperBound},
     {"fopen", BuiltinFopen, 2, 2},
     {"freopen", BuiltinFreopen, 3, 3},
     {"fclose", BuiltinFclose, 1, 1},
