@@ -33,14 +33,19 @@ bool IsTextAppend(const char* mode) {
 }
 
 // A text file opened for appending loses a trailing Ctrl+Z; the position
-// ends up at the end either way.
-void CutEndOfFileMark(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return;
-    long size = std::ftell(file);
-    if (size > 0 && std::fseek(file, size - 1, SEEK_SET) == 0 &&
-        std::fgetc(file) == EndOfFileMark)
-        TruncateFile(file, size - 1);
+// ends up at the end either way. The last byte is looked at in binary: a
+// text stream may read the mark as the end of the file.
+void CutEndOfFileMark(FILE* file, const char* name) {
+    if (FILE* probe = OpenNamedFile(name, "rb")) {
+        long size = -1;
+        if (std::fseek(probe, 0, SEEK_END) == 0)
+            size = std::ftell(probe);
+        bool marked = size > 0 && std::fseek(probe, size - 1, SEEK_SET) == 0 &&
+                      std::fgetc(probe) == EndOfFileMark;
+        std::fclose(probe);
+        if (marked)
+            TruncateFile(file, size - 1);
+    }
     std::fseek(file, 0, SEEK_END);
 }
 
@@ -149,7 +154,7 @@ Value* OpenStream(InterpContext* cx, StreamTable* table, const char* name, const
     if (!file)
         return NewIntValue(0);
     if (IsTextAppend(mode))
-        CutEndOfFileMark(file);
+        CutEndOfFileMark(file, name);
     return Listed(cx, table, file, name);
 }
 
@@ -166,7 +171,7 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
         if (index >= 0)
             table->standard[index].redirectName = std::string(name);
         if (IsTextAppend(mode))
-            CutEndOfFileMark(file);
+            CutEndOfFileMark(file, name);
         return NewIntValue(ScalarAsInteger(streamValue));
     }
     if (index >= 0) {

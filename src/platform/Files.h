@@ -1,9 +1,10 @@
 // Opening files by the names scripts use, and what stdio does not offer.
 //
 // Windows understands the console names itself. On Linux "CON" and "CON:"
-// (any case) name the terminal, /dev/tty, and "NUL" names /dev/null; a
-// standard stream put back on the console goes back to what the program was
-// started with (the terminal, or the file or pipe it was given).
+// (any case) name the terminal, /dev/tty, and "NUL" names /dev/null. On both,
+// a standard stream put back on the console goes back to what the program
+// was started with: the console, or the file or pipe it was given, so that
+// output redirected by the caller is not sent elsewhere.
 #pragma once
 
 #include <cstdio>
