@@ -4,6 +4,8 @@
 #include "eval/Scope.h"
 #include "eval/Value.h"
 #include "lib/GroupTables.h"
+#include "lib/ProgramControl.h"
+#include "lib/ScreenBuiltins.h"
 
 GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState) {
     // Each run that owns its groups starts little-endian in its own layer of
@@ -19,5 +21,9 @@ GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState) {
 }
 
 constexpr BuiltinEntry DataBuiltins[] = {
+    {"ScreenClear", BuiltinScreenClear, 0, 0},
+    {"ScreenCursor", BuiltinScreenCursor, 0, 2},
+    {"ScreenSize", BuiltinScreenSize, 0, 3}, // the host decides how many it takes
+    {"Interpret", BuiltinInterpret, 1, 2},
     {nullptr, nullptr, 0, 0},
 };
