@@ -7,17 +7,7 @@
 #include "frontend/DefineTable.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/Predefined.h"
-
-namespace {
-
-// NOTE: builtin groups are not registered yet, so a context's group list is
-// always empty. Stacking builds one record per group of the parent's list
-// from the parent's state; releasing calls each group's state destructor,
-// newest group first.
-void StackBuiltinGroups(InterpContext* cx, InterpContext* parent) { cx->builtinGroups = nullptr; }
-void ReleaseBuiltinGroups(InterpContext* cx) { cx->builtinGroups = nullptr; }
-
-} // namespace
+#include "lib/BuiltinGroups.h"
 
 InterpContext* CreateTopContext(HostScreen* screen) {
     auto* cx = new InterpContext{};
@@ -30,6 +20,7 @@ InterpContext* CreateTopContext(HostScreen* screen) {
     cx->exitCallbacks = NewExitCallbackList(nullptr);
     cx->builtinGroups = nullptr;
     DefinePredefinedConstants(cx->defines, screen->HostConstantName());
+    RegisterBuiltinGroups(cx);
     return cx;
 }
 

@@ -59,7 +59,8 @@ struct InterpContext {
 };
 
 // The top context of the process: owns every table (new, without parents),
-// predefines the host's constant and the language's constants.
+// predefines the host's constant, then registers the builtin groups with the
+// language's constants.
 InterpContext* CreateTopContext(HostScreen* screen);
 
 // A context under `parent`: the tables are the parent's, except that every

@@ -5,6 +5,8 @@
 #include "eval/Memory.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
+#include "lib/Builtin.h"
+#include "lib/BuiltinGroups.h"
 
 const char GlobalInitializationName[] = ":Global Initialization:";
 
@@ -78,6 +80,15 @@ FunctionDef* FindFunction(InterpContext* cx, const char* name, bool reportMissin
     auto found = cx->functions->byName.find(FoldedKey(name));
     if (found != cx->functions->byName.end())
         return *found->second.back();
+    // A builtin is bound on its first lookup in this table, with the state
+    // its group has in this context; later lookups find it above.
+    const BuiltinGroup* group = nullptr;
+    if (const BuiltinEntry* row = FindBuiltinRow(cx, name, &group)) {
+        auto* def = new FunctionDef{};
+        def->entry = row;
+        def->groupState = group->state;
+        return RegisterFunction(cx, def, row->name, false);
+    }
     if (reportMissing)
         RaiseIfNormal(cx, ErrorNumber::FunctionNotFound, name);
     return nullptr;

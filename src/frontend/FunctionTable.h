@@ -59,7 +59,10 @@ FunctionDef* NewScriptFunction(TokenNode* bodyOpen);
 FunctionDef* RegisterFunction(InterpContext* cx, FunctionDef* def, const char* name,
                               bool isScript);
 
-// The newest function of that name; with `reportMissing`, 1403 when none.
+// The newest function of that name in the context's table; failing that, the
+// first builtin row of that name in the context's groups, newest group
+// first, bound now under the row's spelling and registered in the table.
+// With `reportMissing`, 1403 when neither exists.
 FunctionDef* FindFunction(InterpContext* cx, const char* name, bool reportMissing);
 
 // Removes the newest entry of that name.

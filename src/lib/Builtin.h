@@ -57,6 +57,17 @@ void ReturnInt(InterpContext* cx, int32_t number);
 void ReturnFloat(InterpContext* cx, double number);
 GroupState* GroupStateOf(InterpContext* cx);
 
+// --- Registration -----------------------------------------------------------
+
+// Pushes a group at the head of the context's list and builds its state at
+// once (no parent state). Either function may be null.
+void RegisterGroup(InterpContext* cx, const BuiltinEntry* table, GroupStateConstructor construct,
+                   GroupStateDestructor destruct);
+// A definition in the context's table whose text is the number in decimal.
+void DefineConstant(InterpContext* cx, const char* name, int32_t number);
+// A definition with the given replacement text.
+void DefineText(InterpContext* cx, const char* name, const char* text);
+
 // --- Calling ----------------------------------------------------------------
 
 // The argument count check (5001), then the handler, in the call's context.

@@ -1,5 +1,8 @@
 #include "winhost/WindowHost.h"
 
+#include "lib/HostBuiltins.h"
+#include "winhost/WindowBuiltins.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -32,4 +35,18 @@ void WindowHost::ReportError(InterpContext* cx, FILE* stream, const char* messag
 
 void WindowHost::ShowFatalMessage(const char* text) {
     MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+// The text window can be resized, so ScreenSize also takes the new size and
+// the scrollback. These live here, where the program always links them,
+// rather than in a file of their own that the linker would never look for
+// once it has passed the window library.
+const uint8_t ScreenSizeMaximum = 3;
+
+void RegisterHostGroups(InterpContext* cx) {
+    // The window group's procedures are declared with these conventions;
+    // they are the system group's values once more.
+    DefineConstant(cx, "CDECL", 55);
+    DefineConstant(cx, "PASCAL", 77);
+    RegisterGroup(cx, WindowBuiltins, nullptr, nullptr);
 }

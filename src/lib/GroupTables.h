@@ -1,0 +1,21 @@
+// The table of each builtin group, one file per group, and the state
+// functions of the groups that have them. Groups.cpp registers them all.
+#pragma once
+
+#include "lib/Builtin.h"
+
+extern const BuiltinEntry DataBuiltins[]; // data and memory
+extern const BuiltinEntry KeyboardBuiltins[];
+extern const BuiltinEntry CharBuiltins[]; // character classes and case
+extern const BuiltinEntry MathBuiltins[];
+extern const BuiltinEntry DiagnosticBuiltins[]; // assert, __errno
+extern const BuiltinEntry SystemBuiltins[];     // dynamic link calls and the system's own
+extern const BuiltinEntry VarArgBuiltins[];     // va_start, va_arg, va_end
+extern const BuiltinEntry StreamBuiltins[];
+extern const BuiltinEntry UtilityBuiltins[]; // the general utilities of stdlib
+extern const BuiltinEntry StringBuiltins[];  // strings and memory
+extern const BuiltinEntry TimeBuiltins[];
+
+// The data group keeps no state; building it sets the global variable
+// _BigEndianMode to 0 in the context's own global scope.
+GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState);
