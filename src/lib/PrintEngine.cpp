@@ -1,0 +1,238 @@
+// The output engine of the printf family.
+//
+// Scripts pass untyped values, the C library wants typed arguments. The walk
+// copies the format, takes one value per conversion (and per "*"), reads it
+// as the native type the conversion needs and records where the conversion
+// ends in the copy. Formatting then hands the copy to snprintf one
+// conversion at a time, each piece carrying the literal text before it, with
+// exactly the arguments that piece names. Integers are 32 bits on every
+// platform, so the integer conversions are given int32_t or uint32_t without
+// a length modifier: "%x" of -1 is ffffffff whatever the width of long.
+#include "lib/PrintEngine.h"
+
+#include "eval/Errors.h"
+#include "eval/Value.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+static_assert(sizeof(int) == 4, "the integer conversions pass int32_t as int");
+
+namespace {
+
+bool IsFlag(char c) {
+    return c == '+' || c == '-' || c == ' ' || c == '#';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Takes the next value for the job and adds its item.
+FormatItem* TakeItem(InterpContext* cx, FormatJob* job, FormatNeed need, ItemKind kind) {
+    Value* value = job->source->NextArgument(cx, job->nextIndex, need);
+    if (!value)
+        return nullptr;
+    ++job->nextIndex;
+    FormatItem& item = job->items.emplace_back();
+    item.value = value;
+    item.kind = kind;
+    switch (kind) {
+    case ItemKind::Int:
+    case ItemKind::Long:
+        item.data.whole = ScalarAsInteger(value);
+        break;
+    case ItemKind::Char:
+        // The low 8 bits of the number; a float is truncated first.
+        item.data.byte = static_cast<uint8_t>(ScalarAsInteger(value));
+        break;
+    case ItemKind::Double:
+        item.data.real = ScalarAsFloat(value);
+        break;
+    default:
+        // String pointers are resolved when formatting: later checks may
+        // still mark and extend other arrays.
+        break;
+    }
+    return &item;
+}
+
+// Width or precision: a "*" takes an int item, otherwise digits are copied.
+bool WalkNumber(InterpContext* cx, FormatJob* job, const char*& p) {
+    if (*p == '*') {
+        if (!TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Int))
+            return false;
+        job->rewritten += *p++;
+        return true;
+    }
+    while (IsDigit(*p))
+        job->rewritten += *p++;
+    return true;
+}
+
+// One conversion from its "%" on; `p` ends after the conversion character.
+bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
+    const char* percent = p;
+    job->rewritten += *p++;
+    if (*p == '%') {
+        job->rewritten += *p++;
+        return true;
+    }
+    while (IsFlag(*p))
+        job->rewritten += *p++;
+    if (!WalkNumber(cx, job, p))
+        return false;
+    if (*p == '.') {
+        job->rewritten += *p++;
+        if (!WalkNumber(cx, job, p))
+            return false;
+    }
+    char conversion = *p;
+    FormatItem* item = nullptr;
+    switch (conversion) {
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'G':
+        item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Double);
+        break;
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Long);
+        break;
+    case 'c':
+        item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Char);
+        break;
+    case 's':
+        item = TakeItem(cx, job, FormatNeed::String, ItemKind::StringPointer);
+        break;
+    default:
+        // A format that stops right after "%" (or its flags and width) has
+        // no character to name; the "%" stands for it.
+        return RaiseError(cx, ErrorNumber::UnknownPrintfType, conversion ? conversion : *percent);
+    }
+    if (!item)
+        return false;
+    job->rewritten += *p++;
+    item->formatEnd = job->rewritten.size();
+    return true;
+}
+
+// snprintf of one piece, appended to `out` however long it is. A piece the
+// C library refuses (a width beyond what an int can count) appends nothing.
+template <typename... Args> size_t AppendPiece(std::string* out, const char* piece, Args... args) {
+    char small[256];
+    int length = snprintf(small, sizeof small, piece, args...);
+    if (length < 0)
+        return 0;
+    if (static_cast<size_t>(length) < sizeof small) {
+        out->append(small, length);
+        return length;
+    }
+    size_t start = out->size();
+    out->resize(start + length + 1);
+    snprintf(out->data() + start, length + 1, piece, args...);
+    out->resize(start + length);
+    return length;
+}
+
+// The piece with its "*" values in front of the conversion's own value.
+template <typename T>
+size_t AppendWithStars(std::string* out, const char* piece, const int32_t* stars, int starCount,
+                       T value) {
+    switch (starCount) {
+    case 0:
+        return AppendPiece(out, piece, value);
+    case 1:
+        return AppendPiece(out, piece, stars[0], value);
+    default:
+        return AppendPiece(out, piece, stars[0], stars[1], value);
+    }
+}
+
+size_t AppendItem(std::string* out, const char* piece, const FormatItem& item, const int32_t* stars,
+                  int starCount) {
+    switch (item.kind) {
+    case ItemKind::Double:
+        return AppendWithStars(out, piece, stars, starCount, item.data.real);
+    case ItemKind::Char:
+        return AppendWithStars(out, piece, stars, starCount, static_cast<int>(item.data.byte));
+    case ItemKind::StringPointer: {
+        auto* text = static_cast<const char*>(ElementAddress(item.value, 0));
+        return AppendWithStars(out, piece, stars, starCount, text ? text : "");
+    }
+    default: {
+        // The conversion character is the piece's last; o, u, x and X print
+        // the 32-bit pattern of the number.
+        char conversion = piece[strlen(piece) - 1];
+        if (conversion == 'd' || conversion == 'i')
+            return AppendWithStars(out, piece, stars, starCount, item.data.whole);
+        return AppendWithStars(out, piece, stars, starCount,
+                               static_cast<uint32_t>(item.data.whole));
+    }
+    }
+}
+
+} // namespace
+
+bool WalkOutputFormat(InterpContext* cx, FormatJob* job) {
+    job->rewritten.reserve(job->sourceFormat.size() * 2 + 1);
+    const char* p = job->sourceFormat.c_str();
+    while (*p) {
+        if (*p != '%') {
+            job->rewritten += *p++;
+            continue;
+        }
+        if (!WalkConversion(cx, job, p))
+            return false;
+    }
+    return true;
+}
+
+size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
+    size_t written = 0;
+    size_t pieceStart = 0;
+    int32_t stars[2] = {0, 0};
+    int starCount = 0;
+    std::string piece;
+    for (const FormatItem& item : job.items) {
+        if (item.kind == ItemKind::Int) {
+            if (starCount < 2)
+                stars[starCount++] = item.data.whole;
+            continue;
+        }
+        piece.assign(job.rewritten, pieceStart, item.formatEnd - pieceStart);
+        written += AppendItem(out, piece.c_str(), item, stars, starCount);
+        pieceStart = item.formatEnd;
+        starCount = 0;
+    }
+    // The text after the last conversion still needs its "%%" folded; the
+    // unused argument keeps the call an ordinary formatted one.
+    if (pieceStart < job.rewritten.size()) {
+        piece.assign(job.rewritten, pieceStart, std::string::npos);
+        written += AppendPiece(out, piece.c_str(), 0);
+    }
+    return written;
+}
+
+bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
+    FormatJob job(format, source);
+    if (!WalkOutputFormat(cx, &job))
+        return false;
+    FormatWalkedJob(job, out);
+    return true;
+}
+
+bool StoreFormattedText(InterpContext* cx, Value* target, const std::string& text) {
+    if (!Retype(target, cx, TypeByte, 1))
+        return false;
+    MarkString(target);
+    // The text and its zero; WriteBytes keeps what lies beyond.
+    WriteBytes(target, text.c_str(), 0, text.size() + 1);
+    return true;
+}

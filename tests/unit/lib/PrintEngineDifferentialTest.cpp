@@ -1,0 +1,204 @@
+// The output engine against the C library: every generated format (flags,
+// widths, precisions, "*", every conversion) with every value of a kind the
+// conversion takes must print exactly what snprintf prints for that format
+// with the native argument (int32_t, uint32_t, double, int, const char*).
+#include "lib/FormatJob.h"
+#include "lib/FormatTestSupport.h"
+#include "lib/PrintEngine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// snprintf into a string of any length.
+template <typename... Args> std::string CFormat(const std::string& format, Args... args) {
+    int length = snprintf(nullptr, 0, format.c_str(), args...);
+    if (length < 0)
+        return "<refused>";
+    std::string text(length + 1, '\0');
+    snprintf(text.data(), text.size(), format.c_str(), args...);
+    text.resize(length);
+    return text;
+}
+
+// What snprintf prints for `format` (one conversion, its "*" values first)
+// with the value as the conversion's native type.
+std::string Expected(const std::string& format, const std::vector<int32_t>& stars, Value* value) {
+    char conversion = format.back();
+    auto with = [&](auto native) {
+        if (stars.empty())
+            return CFormat(format, native);
+        if (stars.size() == 1)
+            return CFormat(format, stars[0], native);
+        return CFormat(format, stars[0], stars[1], native);
+    };
+    switch (conversion) {
+    case 'd':
+    case 'i':
+        return with(ScalarAsInteger(value));
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        return with(static_cast<uint32_t>(ScalarAsInteger(value)));
+    case 'c':
+        return with(static_cast<int>(ScalarAsInteger(value) & 0xFF));
+    case 's':
+        return with(static_cast<const char*>(ElementAddress(value, 0)));
+    default:
+        return with(ScalarAsFloat(value));
+    }
+}
+
+bool Takes(char conversion, char flag) {
+    // Combinations whose result C leaves undefined are not generated.
+    bool numeric = conversion != 'c' && conversion != 's';
+    bool integer = conversion == 'd' || conversion == 'i' || conversion == 'o' ||
+                   conversion == 'u' || conversion == 'x' || conversion == 'X';
+    switch (flag) {
+    case '#':
+        return numeric && conversion != 'd' && conversion != 'i' && conversion != 'u';
+    case '0':
+        return numeric;
+    case '+':
+    case ' ':
+        return numeric && (!integer || conversion == 'd' || conversion == 'i');
+    default:
+        return true;
+    }
+}
+
+class PrintDifferentialTest : public FormatTest {
+  protected:
+    std::vector<Value*> Numbers() {
+        return {Byte(0),          Byte(65),         Byte(255),         Whole(0),
+                Whole(1),         Whole(-1),        Whole(42),         Whole(-42),
+                Whole(INT32_MAX), Whole(INT32_MIN), Whole(123456789),  Whole(-987654),
+                Float(0.0),       Float(-0.0),      Float(2.9),        Float(-2.9),
+                Float(0.5),       Float(2.5),       Float(3.14159265), Float(1e-5),
+                Float(-1.25e-7),  Float(1e10),      Float(6.02e23),    Float(-1e300),
+                Float(1e300),     Float(321.75),    Float(HUGE_VAL),   Float(-HUGE_VAL)};
+    }
+    std::vector<Value*> Strings() {
+        Value* word = Str("position");
+        return {Str(""),
+                Str("a"),
+                Str("hello"),
+                Str("Hello, World"),
+                Str(std::string(300, 'x')),
+                Str("\xe9t\xe9"),
+                Keep(ElementOf(word, 3, false))};
+    }
+
+    // Runs one format over values, counting and showing the first failures.
+    void Check(const std::string& format, const std::vector<int32_t>& stars,
+               const std::vector<Value*>& values) {
+        for (Value* value : values) {
+            std::vector<Value*> arguments;
+            for (int32_t star : stars)
+                arguments.push_back(Whole(star));
+            arguments.push_back(value);
+            ValueArguments source(arguments, "printf", 1);
+            FormatJob job(format.c_str(), &source);
+            std::string got = "error";
+            if (WalkOutputFormat(cx, &job)) {
+                got.clear();
+                FormatWalkedJob(job, &got);
+            }
+            std::string want = Expected(format, stars, value);
+            ++cases_;
+            if (got != want || job.rewritten != format) {
+                if (++failures_ <= 20)
+                    ADD_FAILURE() << "format \"" << format << "\" value " << Describe(value)
+                                  << ": got \"" << got << "\", snprintf \"" << want
+                                  << "\", rewritten \"" << job.rewritten << "\" " << host.output;
+            }
+        }
+    }
+
+    int cases_ = 0;
+    int failures_ = 0;
+};
+
+TEST_F(PrintDifferentialTest, EveryConversionWithFlagsWidthsAndPrecisions) {
+    const char* flagSets[] = {"",   "-",  "+",  " ",  "#",  "0",    "-+",
+                              "+ ", "-#", "+0", " 0", "#0", "-+ #", "--"};
+    const char* widths[] = {"", "1", "7", "30"};
+    const char* precisions[] = {"", ".", ".0", ".2", ".9", ".40"};
+    std::vector<Value*> numbers = Numbers();
+    std::vector<Value*> strings = Strings();
+    for (char conversion : std::string("diouxXceEfgGs")) {
+        for (const char* flags : flagSets) {
+            bool allowed = true;
+            for (const char* f = flags; *f; ++f)
+                allowed = allowed && Takes(conversion, *f);
+            if (!allowed)
+                continue;
+            // "0" is written as the first width digit.
+            std::string zero = std::string(flags).find('0') != std::string::npos ? "0" : "";
+            std::string others;
+            for (const char* f = flags; *f; ++f)
+                if (*f != '0')
+                    others += *f;
+            for (const char* width : widths) {
+                for (const char* precision : precisions) {
+                    if (conversion == 'c' && *precision)
+                        continue;
+                    std::string format = "%" + others + zero + width + precision + conversion;
+                    Check(format, {}, conversion == 's' ? strings : numbers);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
+    EXPECT_GT(cases_, 20000);
+}
+
+TEST_F(PrintDifferentialTest, StarWidthsAndPrecisions) {
+    std::vector<Value*> numbers = Numbers();
+    std::vector<Value*> strings = Strings();
+    const int32_t starValues[] = {0, 3, -6, 15};
+    for (char conversion : std::string("dixXcefgGs")) {
+        const std::vector<Value*>& values = conversion == 's' ? strings : numbers;
+        for (int32_t width : starValues) {
+            Check(std::string("%*") + conversion, {width}, values);
+            Check(std::string("%-*") + conversion, {width}, values);
+            if (conversion == 'c')
+                continue;
+            Check(std::string("%.*") + conversion, {width - 1}, values);
+            Check(std::string("%*.*") + conversion, {width, width / 2}, values);
+            Check(std::string("%+8.*") + conversion, {width}, values);
+        }
+    }
+    EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
+}
+
+TEST_F(PrintDifferentialTest, LiteralTextAndSeveralConversionsInOneFormat) {
+    struct Case {
+        std::string format;
+        std::vector<Value*> values;
+        std::string want;
+    };
+    Value* text = Str("mid");
+    std::vector<Case> cases = {
+        {"plain text", {}, "plain text"},
+        {"100%% sure %%d", {}, "100% sure %d"},
+        {"a%5db%-4sc%%%xd",
+         {Whole(42), text, Whole(-1)},
+         CFormat("a%5db%-4sc%%%xd", 42, "mid", 0xffffffffu)},
+        {"[%*.*f|%c%c]",
+         {Whole(9), Whole(3), Float(2.71828), Whole(321), Float(66.9)},
+         CFormat("[%*.*f|%c%c]", 9, 3, 2.71828, 'A', 'B')},
+        {"%s=%d;%s=%g%%",
+         {text, Byte(200), text, Whole(7)},
+         CFormat("%s=%d;%s=%g%%", "mid", 200, "mid", 7.0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Print(c.format, c.values), c.want) << c.format;
+}
+
+} // namespace
