@@ -1,19 +1,84 @@
 #include "eval/ArgList.h"
 
+#include "eval/Memory.h"
 #include "eval/Value.h"
 
-ArgList* NewArgList() { return new ArgList; }
+#include <cstring>
 
-void PushArgument(ArgList* list, Value* value, bool owned) {
-    list->entries.push_back(ArgEntry{value, owned});
+namespace {
+
+// Recycled records: builtins such as qsort build a list per callback.
+ArgList* freeLists = nullptr;
+
+struct FreeListOwner {
+    ~FreeListOwner() {
+        while (freeLists) {
+            ArgList* next = freeLists->nextFree;
+            delete freeLists;
+            freeLists = next;
+        }
+    }
+} freeListOwner;
+
+void Grow(ArgList* list) {
+    uint32_t capacity = list->capacity * 2;
+    auto* values = static_cast<Value**>(AllocateOrDie(sizeof(Value*) * capacity));
+    auto* owned = static_cast<uint8_t*>(AllocateOrDie(capacity));
+    std::memcpy(values, list->values, sizeof(Value*) * list->count);
+    std::memcpy(owned, list->owned, list->count);
+    if (list->values != list->inlineValues) {
+        FreeMemory(list->values);
+        FreeMemory(list->owned);
+    }
+    list->values = values;
+    list->owned = owned;
+    list->capacity = capacity;
 }
 
-Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->entries[index].value; }
+} // namespace
+
+ArgList* NewArgList() {
+    if (!freeLists)
+        return new ArgList;
+    ArgList* list = freeLists;
+    freeLists = list->nextFree;
+    list->nextFree = nullptr;
+    return list;
+}
+
+void PushArgument(ArgList* list, Value* value, bool owned) {
+    if (list->count == list->capacity)
+        Grow(list);
+    list->values[list->count] = value;
+    list->owned[list->count] = owned ? 1 : 0;
+    ++list->count;
+}
+
+Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->values[index]; }
+
+Value* TakeLastArgument(ArgList* list, bool* owned) {
+    --list->count;
+    *owned = list->owned[list->count] != 0;
+    return list->values[list->count];
+}
+
+void ClearArgList(ArgList* list) {
+    for (uint32_t i = 0; i < list->count; ++i) {
+        if (list->owned[i])
+            ReleaseValue(list->values[i]);
+    }
+    list->count = 0;
+    if (list->values != list->inlineValues) {
+        FreeMemory(list->values);
+        FreeMemory(list->owned);
+        list->values = list->inlineValues;
+        list->owned = list->inlineOwned;
+        list->capacity = InlineArguments;
+    }
+}
 
 void FreeArgList(ArgList* list) {
-    for (const ArgEntry& entry : list->entries) {
-        if (entry.owned)
-            ReleaseValue(entry.value);
-    }
-    delete list;
+    ClearArgList(list);
+    list->nextFree = freeLists;
+    freeLists = list;
 }

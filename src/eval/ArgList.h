@@ -2,22 +2,31 @@
 // the list owns its value (a copy or temporary) or borrows it (a variable
 // passed by reference). After the call the returned value, if any, is pushed
 // on top.
+//
+// The handles sit in one contiguous array, which is what a script function's
+// parameters look at directly. A list keeps a few entries inline, so a call
+// made by the evaluator (a list on the machine stack) allocates nothing;
+// NewArgList hands out recycled records.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct Value;
-struct InterpContext;
-struct FunctionDef;
 
-struct ArgEntry {
-    Value* value;
-    bool owned;
-};
+constexpr uint32_t InlineArguments = 8;
 
 struct ArgList {
-    std::vector<ArgEntry> entries;
+    uint32_t count = 0;
+    uint32_t capacity = InlineArguments;
+    Value** values = inlineValues;
+    uint8_t* owned = inlineOwned;
+    ArgList* nextFree = nullptr;
+    Value* inlineValues[InlineArguments];
+    uint8_t inlineOwned[InlineArguments];
+
+    ArgList() = default;
+    ArgList(const ArgList&) = delete;
+    ArgList& operator=(const ArgList&) = delete;
 };
 
 ArgList* NewArgList();
@@ -26,3 +35,9 @@ void PushArgument(ArgList* list, Value* value, bool owned);
 Value* ArgumentAt(const ArgList* list, uint32_t index);
 // Releases every owned value (arguments and result) and the list.
 void FreeArgList(ArgList* list);
+
+// For lists that live elsewhere (on the machine stack): releases the owned
+// values and any grown storage, leaving the list empty.
+void ClearArgList(ArgList* list);
+// Removes the last entry without releasing it; tells whether it was owned.
+Value* TakeLastArgument(ArgList* list, bool* owned);

@@ -1,0 +1,184 @@
+#include "eval/Call.h"
+
+#include "eval/ArgList.h"
+#include "eval/BindNames.h"
+#include "eval/Errors.h"
+#include "eval/EvalStack.h"
+#include "eval/Expression.h"
+#include "eval/InterpContext.h"
+#include "eval/LocalSlots.h"
+#include "eval/Memory.h"
+#include "eval/Statement.h"
+#include "eval/Value.h"
+#include "frontend/FunctionTable.h"
+#include "frontend/Text.h"
+#include "frontend/TokenNode.h"
+#include "lib/Builtin.h"
+
+#include <cstring>
+
+namespace {
+
+// Locals of most functions fit here, on the machine stack of the call.
+constexpr uint32_t InlineSlots = 16;
+
+// A call context owns no table, so it needs no record of its own on the
+// heap: it lives in CallFunction's frame. The fields are those that
+// CreateChildContext sets for an empty own-mask.
+void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* function,
+                      ArgList* list, uint32_t count) {
+    call->defines = caller->defines;
+    call->globals = caller->globals;
+    call->functions = caller->functions;
+    call->builtinGroups = caller->builtinGroups;
+    call->exitCallbacks = caller->exitCallbacks;
+    call->errorToken = caller->errorToken;
+    call->errorFile = caller->errorFile;
+    call->errorLine = caller->errorLine;
+    call->screen = caller->screen;
+    call->parent = caller;
+    call->function = function;
+    call->args = list;
+    call->argCount = count;
+    call->runState = RunState::Normal;
+    caller->child = call;
+}
+
+// Runs the body from its first statement, again for as long as a goto
+// leaves a label pending.
+void RunBody(FunctionDef* function, InterpContext* cx) {
+    BodyRun run{cx, nullptr};
+    TokenNode* first = NextToken(function->bodyOpen, cx);
+    for (;;) {
+        TokenNode* at = first;
+        uint16_t outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
+        if (cx->runState != RunState::Normal)
+            return;
+        if (outcome == OutGoto)
+            continue; // run again with the label pending
+        if (run.pendingLabel)
+            RaiseIfNormal(cx, ErrorNumber::LabelNotFound, run.pendingLabel);
+        return;
+    }
+}
+
+} // namespace
+
+void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
+    if (!function->prepared && !BindNames(function, cx)) {
+        RaiseError(cx, ErrorNumber::None);
+        return;
+    }
+    uint32_t slotCount = function->localNameCount > function->parameterCount
+                             ? uint32_t(function->localNameCount - function->parameterCount)
+                             : 0;
+    Value* inlineSlots[InlineSlots];
+    LocalSlots locals{};
+    locals.slotCount = slotCount;
+    locals.slots = slotCount <= InlineSlots
+                       ? inlineSlots
+                       : static_cast<Value**>(AllocateOrDie(sizeof(Value*) * slotCount));
+    std::memset(locals.slots, 0, sizeof(Value*) * slotCount);
+    // Parameter i is argument i itself: the slots look at the list directly.
+    locals.argumentCount = cx->argCount;
+    locals.arguments = cx->args ? cx->args->values : nullptr;
+    cx->locals = &locals;
+
+    RunBody(function, cx);
+
+    cx->locals = nullptr;
+    for (uint32_t i = 0; i < slotCount; ++i) {
+        if (locals.slots[i])
+            ReleaseValue(locals.slots[i]);
+    }
+    if (locals.slots != inlineSlots)
+        FreeMemory(locals.slots);
+}
+
+bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
+    HoldFunction(function); // replacing it while it runs must not free its tokens
+    InterpContext call{};
+    StartCallContext(&call, caller, function, list, count);
+    for (uint32_t i = 0; i < count; ++i)
+        AddBinding(list->values[i]);
+
+    if (function->isScript)
+        RunScriptFunction(function, &call);
+    else
+        CallBuiltin(function, &call);
+
+    if (call.runState == RunState::Exit)
+        RequestExit(caller, call.exitCode);
+    caller->runState = call.runState;
+    for (uint32_t i = 0; i < count; ++i)
+        DropBinding(list->values[i]);
+    bool returned = call.result != nullptr;
+    if (returned)
+        PushArgument(list, call.result, call.resultKind != ResultKind::Reference);
+    EndContext(&call);
+    ReleaseFunction(function);
+    return returned;
+}
+
+bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
+    uint32_t count = list->count;
+    *result = CallFunction(function, cx, list, count) ? list->values[list->count - 1] : nullptr;
+    return cx->runState == RunState::Normal;
+}
+
+bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
+    TokenNode* close = callToken->partner;
+    ArgList list;
+    TokenNode* at = NextToken(callToken, cx);
+    for (int number = 1; at != close; ++number) {
+        bool byValue = at && at->code == TOK_ASSIGN;
+        if (byValue)
+            at = NextToken(at, cx);
+        if (at == close || !at || at->code == TOK_ARG_COMMA) {
+            RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+            ClearArgList(&list);
+            return false;
+        }
+        EvalStack argument;
+        bool produced = false;
+        bool ok = Evaluate(cx, argument, &at, close, &produced, true, false, true);
+        if (!ok || !produced || (at != close && at->code != TOK_ARG_COMMA)) {
+            RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+            ClearArgList(&list);
+            return false;
+        }
+        Value* value = argument.TopValue();
+        if (!value->IsLvalue() && !value->isLiteralText &&
+            argument.At(1).ownership == Ownership::Owned) {
+            // A temporary that nobody else holds is already the copy.
+            PushArgument(&list, argument.Take().value, true);
+        } else if (byValue || !value->IsLvalue()) {
+            Value* copy = NewValue(TypeUndefined, 0);
+            bool copied = TypeOf(value) == TypeUndefined ||
+                          (value->isLiteralText ? AssignText(copy, cx, value)
+                                                : Assign(copy, cx, value));
+            if (!copied) {
+                ReleaseValue(copy);
+                ClearArgList(&list);
+                return false;
+            }
+            PushArgument(&list, copy, true);
+        } else {
+            // By reference. An element reference is a handle of its own,
+            // which the list takes over; variables stay their owners'.
+            EvalEntry entry = argument.Take();
+            PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
+        }
+        if (at != close)
+            at = NextToken(at, cx);
+    }
+    uint32_t count = list.count;
+    bool returned = CallFunction(callToken->operand.function, cx, &list, count);
+    if (returned) {
+        bool owned = false;
+        Value* result = TakeLastArgument(&list, &owned);
+        stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
+    }
+    ClearArgList(&list);
+    return returned;
+}

@@ -1,0 +1,36 @@
+// Calls: every call, written in a script or made by a builtin or a host,
+// goes through CallFunction, which runs the function in a call context under
+// the caller and carries the outcome and the returned value back.
+#pragma once
+
+#include <cstdint>
+
+struct ArgList;
+struct FunctionDef;
+struct InterpContext;
+struct TokenNode;
+struct Value;
+class EvalStack;
+
+// Calls `function` with the `count` arguments of `list`: the arguments are
+// bound once more for the call (so every parameter is an Lvalue), a script
+// function runs its body, a builtin its handler; an exit or error of the
+// call becomes the caller's. Returns whether a value was returned; it is
+// then on top of the list (borrowed for a Reference result, else owned).
+bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count);
+
+// CallFunction with the list's own count. `*result` is the returned value,
+// still owned by the list, or null. True when the caller's run state is
+// Normal afterwards.
+bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx);
+
+// The call written at `callToken` (a TOK_CALL_RESOLVED): evaluates the
+// arguments left to right (variables by reference, everything else and `=x`
+// by value; 1501 for an argument that does not evaluate), calls, and moves
+// the returned value onto `stack`. Returns whether a value was pushed.
+bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
+
+// Runs a script function's body in its call context `cx`: binds its names on
+// the first call, gives the call its local slots, runs the statements and
+// runs the body again for each goto (1405 when a label is not found).
+void RunScriptFunction(FunctionDef* function, InterpContext* cx);

@@ -1,0 +1,76 @@
+// The evaluation stack of one expression: value items and pending operators,
+// alternating, each entry recording who owns what it points to.
+//
+// All stacks of the interpreter are frames of one process-wide arena: an
+// expression that needs a fresh stack (a group, an index, a branch of ?:)
+// opens a frame on top of the current one and closes it before the outer
+// stack is touched again. Stacks therefore cost nothing to make, and the
+// arena's storage, once grown, serves every later evaluation.
+#pragma once
+
+#include "frontend/TokenCodes.h"
+
+#include <cstdint>
+
+struct TokenNode;
+struct Value;
+
+enum class Ownership : uint8_t {
+    Token = 0,    // a token of the stream: an operator or a TOK_VALUE (literal, global)
+    Borrowed = 1, // a value that belongs to someone else (local, member, reference)
+    Owned = 2,    // a temporary, released with the entry
+};
+
+struct EvalEntry {
+    TokenCode code;      // TOK_VALUE for a value item, else the operator's code
+    Ownership ownership;
+    Value* value;        // value items
+    TokenNode* token;    // the operator's or the literal's token; null when synthetic
+
+    bool IsValue() const { return code == TOK_VALUE; }
+};
+
+class EvalStack {
+public:
+    // Opens a fresh, empty frame on top of the arena.
+    EvalStack();
+    // Releases what is left in the frame and closes it.
+    ~EvalStack();
+    EvalStack(const EvalStack&) = delete;
+    EvalStack& operator=(const EvalStack&) = delete;
+
+    uint32_t Size() const;
+    // Position 1 is the top. The reference is valid until the next push.
+    EvalEntry& At(uint32_t position);
+    Value* TopValue() { return At(1).value; }
+    // The operator code at `position`, or 0 when there is no entry or it is a
+    // value.
+    TokenCode OperatorAt(uint32_t position);
+
+    // A token of the stream itself: an operator, or a TOK_VALUE whose value
+    // stays the token's.
+    void PushToken(TokenNode* token);
+    void PushOperator(TokenCode code);
+    void PushValue(Value* value, Ownership ownership);
+    // A new undefined temporary, standing where skip mode computes nothing.
+    void PushPlaceholder();
+
+    // Removes the top entry, releasing it as its ownership says.
+    void Pop();
+    // Removes the top entry without releasing anything; the caller takes it.
+    EvalEntry Take();
+    // Removes and releases the `count` entries below the top; the top moves
+    // down into their place.
+    void DropBelowTop(uint32_t count);
+    // Replaces the top entry's item, releasing the old one.
+    void ReplaceTop(Value* value, Ownership ownership);
+    // Hands this frame's top entry to `outer`, the frame directly below, and
+    // releases anything else left here.
+    void GiveTopTo(EvalStack& outer);
+
+private:
+    uint32_t base_;
+};
+
+// Releases what an entry owns.
+void ReleaseEntry(const EvalEntry& entry);

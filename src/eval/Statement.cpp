@@ -1,0 +1,463 @@
+// ExecuteStatements and the compound statements.
+#include "eval/Statement.h"
+
+#include "eval/Errors.h"
+#include "eval/EvalStack.h"
+#include "eval/Expression.h"
+#include "eval/InterpContext.h"
+#include "eval/Result.h"
+#include "eval/Value.h"
+#include "frontend/Text.h"
+#include "frontend/TokenNode.h"
+#include "platform/StackBounds.h"
+
+namespace {
+
+constexpr uint16_t LoopBodyExtra = OutStatementDone | OutContinue | OutBreak;
+
+// A statement is refused when less than this much machine stack is left.
+constexpr size_t StackNeededPerStatement = 2500;
+// What the evaluator itself may use between two statement checks (a deeply
+// nested expression, the frames of a call on its way to the callee's first
+// statement, a sanitizer's larger frames) comes on top.
+constexpr size_t StackReserve = 256 * 1024;
+
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return NextToken(token, cx); }
+
+uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->runState); }
+
+uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStatementDone : 0; }
+
+bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
+
+bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
+    return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
+                         static_cast<unsigned>(static_cast<uint16_t>(token->code)),
+                         TokenText(token));
+}
+
+// --- if ------------------------------------------------------------------------
+
+uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* at = *position;
+    bool truth = EvaluateGroupCondition(cx, &at, executing);
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    uint16_t branchMask = mask | OutStatementDone;
+    uint16_t outcome =
+        ExecuteStatements(run, &at, branchMask, walk && (run.pendingLabel || truth));
+    if (outcome != OutStatementDone && outcome != 0)
+        return outcome & mask;
+    if (at && at->code == TOK_ELSE) {
+        at = Step(at, cx);
+        // After a goto into the then-branch the condition was never computed.
+        // That jump does not also run the else-branch: only a search still
+        // pending enters it, as does a false condition that was evaluated.
+        bool elseWalk = walk && (run.pendingLabel || (executing && !truth));
+        outcome = ExecuteStatements(run, &at, branchMask, elseWalk);
+    }
+    *position = at;
+    return outcome & mask;
+}
+
+// --- while -------------------------------------------------------------------------
+
+uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* condition = *position;
+    bool pendingAtEntry = run.pendingLabel != nullptr;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    TokenNode* at = condition;
+    uint16_t outcome = 0;
+    for (;;) {
+        at = condition;
+        bool executeCondition = walk && !pendingAtEntry && !run.pendingLabel;
+        bool truth = EvaluateGroupCondition(cx, &at, executeCondition);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        TokenNode* body = at;
+        outcome = ExecuteStatements(run, &at, bodyMask,
+                                    walk && (pendingAtEntry || (executeCondition && truth)));
+        if (pendingAtEntry && !run.pendingLabel) {
+            pendingAtEntry = false; // the label was in the body: go on looping
+            truth = true;
+        }
+        if (outcome == OutBreak) {
+            at = body;
+            ExecuteStatements(run, &at, bodyMask, false);
+            outcome = OutStatementDone;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (!truth || (outcome != OutStatementDone && outcome != 0))
+            break;
+    }
+    *position = at;
+    return outcome & mask;
+}
+
+// --- do ------------------------------------------------------------------------------
+
+uint16_t DoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* body = *position;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    TokenNode* whileToken = nullptr;
+    TokenNode* at = body;
+    bool broken = false;
+    uint16_t outcome = 0;
+    for (;;) {
+        at = body;
+        outcome = ExecuteStatements(run, &at, bodyMask, walk);
+        if (!whileToken && (outcome == OutBreak || outcome == OutContinue)) {
+            at = body;
+            ExecuteStatements(run, &at, bodyMask, false); // only to find its end
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome == OutBreak) {
+            outcome = OutStatementDone;
+            broken = true;
+        }
+        if (outcome != OutStatementDone && outcome != 0)
+            return outcome & mask;
+        if (!whileToken) {
+            if (!at || at->code != TOK_WHILE) {
+                RaiseIfNormal(cx, ErrorNumber::WhileNotFoundAfterDo);
+                return RunStateOutcome(cx);
+            }
+            whileToken = at;
+        }
+        at = Step(whileToken, cx);
+        bool truth =
+            EvaluateGroupCondition(cx, &at, walk && !broken && !run.pendingLabel);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        if (!truth)
+            break;
+    }
+    if (at && at->code == TOK_SEMICOLON)
+        at = Step(at, cx);
+    *position = at;
+    return outcome & mask;
+}
+
+// --- for -------------------------------------------------------------------------------
+
+uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* group = *position;
+    if (!group || group->code != TOK_GROUP_OPEN) {
+        RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+        return OutError;
+    }
+    TokenNode* close = group->partner;
+    TokenNode* body = Step(close, cx);
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    uint16_t outcome = OutStatementDone;
+    if (walk) {
+        TokenNode* at = Step(group, cx);
+        outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
+        if (outcome == OutStatementDone) {
+            TokenNode* before = PrevToken(at, cx);
+            if (!before || before->code != TOK_SEMICOLON) {
+                RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+                return OutError;
+            }
+        } else {
+            return outcome & mask;
+        }
+        TokenNode* test = at;
+        for (;;) {
+            at = test;
+            bool truth = true;
+            if (at->code != TOK_SEMICOLON) {
+                truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
+                if (cx->runState != RunState::Normal)
+                    return RunStateOutcome(cx);
+            }
+            if (!truth)
+                break;
+            if (!at || at->code != TOK_SEMICOLON) {
+                RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+                return OutError;
+            }
+            TokenNode* increment = Step(at, cx);
+            at = body;
+            outcome = ExecuteStatements(run, &at, bodyMask, true);
+            if (outcome == OutBreak) {
+                outcome = 0;
+                break;
+            }
+            if (outcome == OutContinue)
+                outcome = OutStatementDone;
+            if (outcome != OutStatementDone && outcome != 0)
+                break;
+            if (increment != close) {
+                at = increment;
+                outcome = ExecuteStatements(run, &at, ForIncrementMask, true);
+                if (outcome != OutStatementDone)
+                    break;
+            }
+            if (run.pendingLabel)
+                break; // not in this loop: the search goes on after it
+        }
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        outcome &= mask;
+        if (!outcome)
+            outcome = OutStatementDone;
+    }
+    if (!(outcome & (OutReturn | OutGoto | OutError | OutExit))) {
+        TokenNode* at = body;
+        ExecuteStatements(run, &at, bodyMask, false);
+        *position = at;
+    }
+    return outcome & mask;
+}
+
+// --- switch ------------------------------------------------------------------------------
+
+uint16_t SwitchStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* at = *position;
+    EvalStack stack;
+    bool produced = false;
+    bool ok = false;
+    if (at && at->code == TOK_GROUP_OPEN) {
+        // As for the other conditions, the group alone is the expression.
+        TokenNode* close = at->partner;
+        TokenNode* inside = Step(at, cx);
+        ok = Evaluate(cx, stack, &inside, close, &produced, executing, false, true) &&
+             inside == close;
+        at = Step(close, cx);
+    } else {
+        ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, false, true);
+    }
+    if (!ok || !produced) {
+        RaiseIfNormal(cx, ErrorNumber::SwitchNeedsExpression);
+        return RunStateOutcome(cx);
+    }
+    if (!at || at->code != TOK_BLOCK_OPEN) {
+        RaiseIfNormal(cx, ErrorNumber::SwitchNeedsBrace);
+        return OutError;
+    }
+    TokenNode* open = at;
+    TokenNode* close = open->partner;
+    uint16_t outcome = OutStatementDone;
+    if (walk) {
+        Value* selector = stack.TopValue();
+        if (!run.pendingLabel && !IsDefined(selector, cx))
+            return OutError;
+        uint16_t statementMask = mask | OutStatementDone | OutBreak;
+        bool matched = false;
+        TokenNode* afterDefault = nullptr;
+        at = Step(open, cx);
+        for (;;) {
+            if (at == close) {
+                if (!matched && afterDefault) {
+                    matched = true;
+                    at = afterDefault;
+                    continue;
+                }
+                outcome = OutStatementDone;
+                break;
+            }
+            if (at->code == TOK_CASE) {
+                at = Step(at, cx);
+                bool compare = !matched && !run.pendingLabel;
+                EvalStack caseStack;
+                bool caseProduced = false;
+                if (!Evaluate(cx, caseStack, &at, close, &caseProduced, compare, false, true) ||
+                    !caseProduced) {
+                    RaiseIfNormal(cx, ErrorNumber::CaseNotEvaluated);
+                    return RunStateOutcome(cx);
+                }
+                if (at && at->code == TOK_CASE_COLON)
+                    at = Step(at, cx);
+                if (compare) {
+                    Value* label = caseStack.TopValue();
+                    if (!IsDefined(label, cx))
+                        return OutError;
+                    matched = Compare(selector, label) == 0;
+                }
+                continue;
+            }
+            if (at->code == TOK_DEFAULT) {
+                at = Step(at, cx);
+                if (at && at->code == TOK_CASE_COLON)
+                    at = Step(at, cx);
+                afterDefault = at;
+                continue;
+            }
+            bool searching = run.pendingLabel != nullptr;
+            outcome = ExecuteStatements(run, &at, statementMask, matched || searching);
+            if (searching && !run.pendingLabel)
+                matched = true;
+            if (outcome == OutBreak) {
+                outcome = OutStatementDone;
+                break;
+            }
+            if (outcome != OutStatementDone)
+                break;
+        }
+    }
+    *position = Step(close, cx);
+    return outcome & mask;
+}
+
+// --- Simple statements ------------------------------------------------------------------
+
+uint16_t BreakOrContinue(BodyRun& run, TokenNode** position, uint16_t mask, bool walk,
+                         uint16_t kind) {
+    InterpContext* cx = run.cx;
+    TokenNode* token = *position;
+    if (!(mask & kind)) {
+        StatementNotEvaluated(cx, token);
+        return RunStateOutcome(cx);
+    }
+    TokenNode* at = Step(token, cx);
+    if (at && at->code == TOK_SEMICOLON)
+        at = Step(at, cx);
+    *position = at;
+    return Executing(run, walk) ? kind : Finished(mask);
+}
+
+uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* token = *position;
+    if (!Executing(run, walk)) {
+        TokenNode* at = Step(token, cx);
+        if (at && at->code == TOK_SEMICOLON)
+            at = Step(at, cx);
+        *position = at;
+        return Finished(mask);
+    }
+    if (!token->operand.text) {
+        RaiseIfNormal(cx, ErrorNumber::GotoNeedsLabel);
+        return OutError;
+    }
+    run.pendingLabel = token->operand.text;
+    return OutGoto;
+}
+
+uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* token = *position;
+    TokenNode* at = Step(token, cx);
+    EvalStack stack;
+    bool produced = false;
+    bool ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    if (!ok) {
+        StatementNotEvaluated(cx, token);
+        return RunStateOutcome(cx);
+    }
+    *position = at;
+    if (!executing)
+        return Finished(mask);
+    if (produced) {
+        Value* value = stack.TopValue();
+        if (value->isLiteralText) {
+            // The caller gets a string of its own, never the literal.
+            Value* text = NewValue(TypeUndefined, 0);
+            if (!AssignText(text, cx, value)) {
+                ReleaseValue(text);
+                return RunStateOutcome(cx);
+            }
+            SetResult(cx, text, ResultKind::New);
+        } else if (!SetResult(cx, value, ResultKind::Copy)) {
+            return RunStateOutcome(cx);
+        }
+    }
+    return OutReturn;
+}
+
+uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* start = *position;
+    TokenNode* at = start;
+    EvalStack stack;
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, nullptr, &produced, Executing(run, walk), true, true)) {
+        StatementNotEvaluated(cx, start);
+        return RunStateOutcome(cx);
+    }
+    *position = at;
+    return Finished(mask);
+}
+
+// The checks made before every statement that is walked.
+bool StatementChecks(InterpContext* cx) {
+    if (RemainingStack() < StackNeededPerStatement + StackReserve) {
+        RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+        return false;
+    }
+    // PollHost: the host dispatches one waiting window message here.
+    // BreakRequested: a pending break request ends the run as exit(0) here.
+    return true;
+}
+
+} // namespace
+
+uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    uint16_t outcome = 0;
+    while (outcome == 0) {
+        if (walk && !StatementChecks(cx))
+            return RunStateOutcome(cx);
+        TokenNode* at = *position;
+        if (!at)
+            return OutBlockEnd & mask; // a list always ends with its brace
+        cx->errorToken = at;
+        switch (at->code) {
+        case TOK_BLOCK_OPEN:
+            if (walk) {
+                TokenNode* inside = Step(at, cx);
+                uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
+                outcome = inner == OutBlockEnd ? Finished(mask) : inner;
+            } else {
+                outcome = Finished(mask);
+            }
+            *position = Step(at->partner, cx);
+            break;
+        case TOK_BLOCK_CLOSE: outcome = OutBlockEnd; break;
+        case TOK_LABEL:
+            // A label belongs to the statement after it; it ends nothing.
+            if (walk && run.pendingLabel && EqualFolded(run.pendingLabel, at->operand.text))
+                run.pendingLabel = nullptr;
+            *position = Step(at, cx);
+            break;
+        case TOK_BREAK: outcome = BreakOrContinue(run, position, mask, walk, OutBreak); break;
+        case TOK_CONTINUE:
+            outcome = BreakOrContinue(run, position, mask, walk, OutContinue);
+            break;
+        case TOK_GOTO: outcome = GotoStatement(run, position, mask, walk); break;
+        case TOK_RETURN: outcome = ReturnStatement(run, position, mask, walk); break;
+        case TOK_IF:
+        case TOK_WHILE:
+        case TOK_DO:
+        case TOK_FOR:
+        case TOK_SWITCH: {
+            TokenNode* after = Step(at, cx);
+            uint16_t (*statement)(BodyRun&, TokenNode**, uint16_t, bool) =
+                at->code == TOK_IF      ? IfStatement
+                : at->code == TOK_WHILE ? WhileStatement
+                : at->code == TOK_DO    ? DoStatement
+                : at->code == TOK_FOR   ? ForStatement
+                                        : SwitchStatement;
+            *position = after;
+            outcome = statement(run, position, mask, walk);
+            break;
+        }
+        default: outcome = ExpressionStatement(run, position, mask, walk); break;
+        }
+    }
+    return outcome;
+}
