@@ -5,6 +5,7 @@
 #include "eval/Errors.h"
 #include "eval/Value.h"
 #include "lib/Builtin.h"
+#include "lib/DataDescription.h"
 #include "lib/FormatBuiltins.h"
 #include "lib/GroupTables.h"
 #include "lib/StreamTable.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -174,6 +176,65 @@ int BuiltinFputs(InterpContext* cx) {
 int BuiltinPuts(InterpContext* cx) {
     if (const char* text = TextArg(cx, 0))
         ReturnInt(cx, WriteResult(cx, HostPrintf(cx, stdout, "%s\n", text), 0));
+    return 0;
+}
+
+// A description that is a byte count (rather than a data code or a
+// structure) makes fread and fwrite count bytes.
+bool IsByteCount(Value* description) {
+    return IsNumericScalar(description) && ScalarAsInteger(description) >= 0;
+}
+
+int BuiltinFwrite(InterpContext* cx) {
+    Value* value = Arg(cx, 0);
+    Value* description = value ? Arg(cx, 1) : nullptr;
+    FILE* file = description ? StreamArg(cx, 2) : nullptr;
+    uint32_t size;
+    bool bigEndian;
+    if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
+        return 0;
+    if (size == 0) {
+        ReturnInt(cx, 0);
+        return 0;
+    }
+    std::vector<unsigned char> bytes(size);
+    if (!PackValue(cx, description, value, bytes.data(), bigEndian))
+        return 0;
+    size_t written = HostWrite(cx, bytes.data(), 1, size, file);
+    if (IsByteCount(description))
+        ReturnInt(cx, static_cast<int32_t>(written));
+    else
+        ReturnInt(cx, written == size ? 1 : 0);
+    return 0;
+}
+
+int BuiltinFread(InterpContext* cx) {
+    Value* target = Arg(cx, 0);
+    Value* description = target ? Arg(cx, 1) : nullptr;
+    FILE* file = description ? StreamArg(cx, 2) : nullptr;
+    uint32_t size;
+    bool bigEndian;
+    if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
+        return 0;
+    if (size == 0) {
+        ReturnInt(cx, 0);
+        return 0;
+    }
+    std::vector<unsigned char> bytes(size);
+    size_t read = HostRead(cx, bytes.data(), 1, size, file);
+    if (IsByteCount(description)) {
+        // The bytes that came, however few, from the target's element 0 on.
+        if (read > 0) {
+            HeldValue count(NewIntValue(static_cast<int32_t>(read)));
+            if (!UnpackValue(cx, count.get(), bytes.data(), target, bigEndian))
+                return 0;
+        }
+        ReturnInt(cx, static_cast<int32_t>(read));
+        return 0;
+    }
+    if (read == size && !UnpackValue(cx, description, bytes.data(), target, bigEndian))
+        return 0;
+    ReturnInt(cx, read == size ? 1 : 0);
     return 0;
 }
 
@@ -346,6 +407,8 @@ extern const BuiltinEntry StreamBuiltins[] = {
     {"putchar", BuiltinPutchar, 1, 1},
     {"fputs", BuiltinFputs, 2, 2},
     {"puts", BuiltinPuts, 1, 1},
+    {"fread", BuiltinFread, 3, 3},
+    {"fwrite", BuiltinFwrite, 3, 3},
     {"fseek", BuiltinFseek, 2, 3},
     {"ftell", BuiltinFtell, 1, 1},
     {"rewind", BuiltinRewind, 1, 1},
