@@ -1,15 +1,23 @@
 #include "eval/ElementStorage.h"
 
-#include "eval/Memory.h"
+#include "eval/Errors.h"
+#include "platform/LowMemory.h"
 
-// NOTE: plain heap memory for now. The old sizes are passed along so that an
-// allocator of its own (memory below 4 GiB on 64-bit systems) can replace
-// these three functions without touching their callers.
+// Script-visible storage lives where a 32-bit integer can address it (see
+// platform/LowMemory.h), so that pointer, peek and poke agree with it.
 
-void* AllocateElements(size_t bytes) { return AllocateOrDie(bytes); }
-
-void* ReallocateElements(void* storage, size_t, size_t newBytes) {
-    return ReallocateOrDie(storage, newBytes);
+void* AllocateElements(size_t bytes) {
+    void* storage = AllocateLowMemory(bytes);
+    if (!storage)
+        FatalError(ErrorNumber::OutOfMemory);
+    return storage;
 }
 
-void FreeElements(void* storage) { FreeMemory(storage); }
+void* ReallocateElements(void* storage, size_t, size_t newBytes) {
+    void* grown = ReallocateLowMemory(storage, newBytes);
+    if (!grown)
+        FatalError(ErrorNumber::OutOfMemory);
+    return grown;
+}
+
+void FreeElements(void* storage) { FreeLowMemory(storage); }

@@ -96,6 +96,8 @@
       "5116: Data description variable is invalid for data conversion.")                           \
     X(BlobTooSmall, 5117,                                                                          \
       "5117: The BLOb is not big enough to contain data; offset too low or size too big.")         \
+    X(MemoryNotReadable, 5118, "5118: Memory at address 0x%08X is not readable (%u bytes).")     \
+    X(MemoryNotWritable, 5119, "5119: Memory at address 0x%08X is not writable (%u bytes).")     \
     X(DllLoadFailed, 6100, "6100: Error %d loading dll module \"%s\".")                            \
     X(DllParameterType, 6101,                                                                      \
       "6101: Invalid type for parameter %d; must be number, unknown, byte array or blob.")         \

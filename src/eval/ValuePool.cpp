@@ -2,6 +2,7 @@
 // counts that leak tests read.
 #include "eval/ValueBlocks.h"
 
+#include "eval/ElementStorage.h"
 #include "eval/Memory.h"
 
 #include <new>
@@ -17,28 +18,41 @@
 
 namespace {
 
+// Where a pool's memory comes from. A block record holds a scalar inline,
+// and scripts take its address with pointer(), so block records live with
+// the element storage, below 4 GiB.
+struct HeapMemory {
+    static void* Allocate(size_t bytes) { return AllocateOrDie(bytes); }
+    static void Free(void* block) { FreeMemory(block); }
+};
+
+struct ScriptMemory {
+    static void* Allocate(size_t bytes) { return AllocateElements(bytes); }
+    static void Free(void* block) { FreeElements(block); }
+};
+
 // Records are carved out of slabs and recycled through a free list. Under
-// AddressSanitizer every record is a heap allocation of its own, so that a
-// use after release is caught instead of hidden by reuse.
-template <class Record>
+// AddressSanitizer every record is an allocation of its own, so that a use
+// after release is caught instead of hidden by reuse.
+template <class Record, class Memory>
 class RecordPool {
 public:
     ~RecordPool() {
         for (Slot* slab : slabs_)
-            FreeMemory(slab);
+            Memory::Free(slab);
     }
 
     Record* Allocate() {
         ++live_;
 #ifdef ORVAN_RECORDS_ON_HEAP
-        return new Record{};
+        return new (Memory::Allocate(sizeof(Record))) Record{};
 #else
         Slot* slot = freeList_;
         if (slot) {
             freeList_ = slot->next;
         } else {
             if (nextInSlab_ == SlabSize) {
-                slabs_.push_back(static_cast<Slot*>(AllocateOrDie(sizeof(Slot) * SlabSize)));
+                slabs_.push_back(static_cast<Slot*>(Memory::Allocate(sizeof(Slot) * SlabSize)));
                 nextInSlab_ = 0;
             }
             slot = &slabs_.back()[nextInSlab_++];
@@ -50,7 +64,8 @@ public:
     void Free(Record* record) {
         --live_;
 #ifdef ORVAN_RECORDS_ON_HEAP
-        delete record;
+        record->~Record();
+        Memory::Free(record);
 #else
         Slot* slot = reinterpret_cast<Slot*>(record);
         slot->next = freeList_;
@@ -72,13 +87,13 @@ private:
     long live_ = 0;
 };
 
-RecordPool<Value>& ValuePool() {
-    static RecordPool<Value> pool;
+RecordPool<Value, HeapMemory>& ValuePool() {
+    static RecordPool<Value, HeapMemory> pool;
     return pool;
 }
 
-RecordPool<DataBlock>& BlockPool() {
-    static RecordPool<DataBlock> pool;
+RecordPool<DataBlock, ScriptMemory>& BlockPool() {
+    static RecordPool<DataBlock, ScriptMemory> pool;
     return pool;
 }
 
