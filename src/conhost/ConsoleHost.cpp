@@ -1,5 +1,6 @@
 #include "conhost/ConsoleHost.h"
 
+#include "conhost/ConsoleDevice.h"
 #include "lib/HostBuiltins.h"
 
 int ConsoleHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_list args) {
@@ -9,10 +10,85 @@ int ConsoleHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_li
     return written;
 }
 
+size_t ConsoleHost::HostWrite(InterpContext*, const void* data, size_t itemSize, size_t count,
+                              FILE* stream) {
+    size_t written = fwrite(data, itemSize, count, stream);
+    if (stream == stdout || stream == stderr)
+        fflush(stream);
+    return written;
+}
+
+bool ConsoleHost::TakePendingCode(int32_t* code) {
+    if (nextCode_ >= codeCount_) {
+        if (repeatsLeft_ == 0)
+            return false;
+        --repeatsLeft_;
+        nextCode_ = 0;
+    }
+    *code = codes_[nextCode_++];
+    return true;
+}
+
+int32_t ConsoleHost::ReadKey(InterpContext*) {
+    int32_t code = NoMoreKeys;
+    if (TakePendingCode(&code))
+        return code;
+    ConsoleKey key;
+    if (!DeviceReadKey(&key))
+        return NoMoreKeys;
+    codes_[0] = key.codes[0];
+    codes_[1] = key.codes[1];
+    codeCount_ = key.codeCount;
+    nextCode_ = 0;
+    repeatsLeft_ = key.repeats - 1;
+    (void)TakePendingCode(&code);
+    return code;
+}
+
+int32_t ConsoleHost::ReadKeyEcho(InterpContext* cx) {
+    // Only a character is echoed: neither half of a 0-and-scan-code pair
+    // stands for one.
+    int32_t key = ReadKey(cx);
+    if (key != NoMoreKeys && codeCount_ == 1)
+        DeviceEcho(static_cast<unsigned char>(key));
+    return key;
+}
+
+int32_t ConsoleHost::PeekKey(InterpContext*) {
+    if (nextCode_ < codeCount_ || repeatsLeft_ > 0)
+        return 1;
+    return DeviceKeyWaiting() ? 1 : 0;
+}
+
+void ConsoleHost::GetScreenSize(InterpContext*, int32_t* columns, int32_t* rows) {
+    DeviceScreenSize(columns, rows);
+}
+
+void ConsoleHost::ClearScreen(InterpContext*) { DeviceClearScreen(); }
+
+void ConsoleHost::GetCursor(InterpContext*, int32_t* column, int32_t* row) {
+    DeviceGetCursor(column, row);
+}
+
+void ConsoleHost::SetCursor(InterpContext*, int32_t column, int32_t row) {
+    DeviceSetCursor(column, row);
+}
+
+uintptr_t ConsoleHost::GetScreenHandle(InterpContext*) { return DeviceWindowHandle(); }
+
+bool ConsoleHost::WaitMilliseconds(InterpContext*, uint32_t milliseconds) {
+    DeviceSleep(milliseconds);
+    return true;
+}
+
 void ConsoleHost::ShowFatalMessage(const char* text) {
+    DeviceRestoreInput();
     fprintf(stderr, "\a\a%s\n", text);
     fflush(stderr);
-    WaitForKeyPress();
+    // Without someone to press a key (input from a pipe or a file) there is
+    // nothing to wait for, and a byte of the input must not be eaten.
+    if (DeviceInteractive())
+        (void)ReadKey(nullptr);
 }
 
 // The console adds no builtin group of its own, and its size is the

@@ -169,8 +169,14 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             EvalEntry entry = argument.Take();
             PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
         }
-        if (at != close)
+        if (at != close) {
             at = NextToken(at, cx);
+            if (at == close) { // a comma with no argument after it
+                RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+                ClearArgList(&list);
+                return false;
+            }
+        }
     }
     uint32_t count = list.count;
     bool returned = CallFunction(callToken->operand.function, cx, &list, count);

@@ -37,6 +37,12 @@ void WindowHost::ShowFatalMessage(const char* text) {
     MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
+// A plain sleep until the text window exists to dispatch messages during it.
+bool WindowHost::WaitMilliseconds(InterpContext*, uint32_t milliseconds) {
+    Sleep(milliseconds);
+    return true;
+}
+
 // The text window can be resized, so ScreenSize also takes the new size and
 // the scrollback. These live here, where the program always links them,
 // rather than in a file of their own that the linker would never look for

@@ -13,4 +13,5 @@ public:
     void ReportError(InterpContext* cx, FILE* stream, const char* message,
                      const char* position) override;
     void ShowFatalMessage(const char* text) override;
+    bool WaitMilliseconds(InterpContext* cx, uint32_t milliseconds) override;
 };

@@ -1,0 +1,23 @@
+#include "driver/HostRequests.h"
+
+#include <atomic>
+
+namespace {
+// Constant-initialised, so both are clear before any static initialiser runs.
+std::atomic<bool> breakRequest{false};
+std::atomic<bool> quitRequest{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+} // namespace
+
+void RequestBreak() { breakRequest.store(true); }
+
+void RequestQuit() {
+    quitRequest.store(true);
+    breakRequest.store(true);
+}
+
+bool BreakRequested() { return breakRequest.load(); }
+bool QuitRequested() { return quitRequest.load(); }
+bool TakeBreakRequest() { return breakRequest.exchange(false); }
+void ClearBreakRequest() { breakRequest.store(false); }
+void ClearQuitRequest() { quitRequest.store(false); }
