@@ -1,6 +1,7 @@
 // The data group: packing and unpacking binary data, the type and shape of
 // values, process memory, file names, the screen, other programs and further
 // Vok code.
+#include "driver/HostScreen.h"
 #include "eval/ArgList.h"
 #include "eval/Call.h"
 #include "eval/Errors.h"
@@ -377,6 +378,17 @@ int BuiltinFunction(InterpContext* cx) {
     return 0;
 }
 
+// suspend(milliseconds): the host waits (a window host keeps handling
+// messages meanwhile). A negative time waits for nothing.
+int BuiltinSuspend(InterpContext* cx) {
+    Value* time = CheckedArg(cx, 0, ArgCheck::Numeric);
+    if (!time)
+        return 0;
+    int32_t milliseconds = ScalarAsInteger(time);
+    static_cast<void>(WaitMilliseconds(cx, milliseconds > 0 ? uint32_t(milliseconds) : 0));
+    return 0;
+}
+
 } // namespace
 
 constexpr BuiltinEntry DataBuiltins[] = {
@@ -397,6 +409,7 @@ constexpr BuiltinEntry DataBuiltins[] = {
     {"pointer", BuiltinPointer, 1, 1},
     {"poke", BuiltinPoke, 2, 3},
     {"SetArraySpan", BuiltinSetArraySpan, 2, 3},
+    {"suspend", BuiltinSuspend, 1, 1},
     {"undefine", BuiltinUndefine, 1, 1},
     {nullptr, nullptr, 0, 0},
 };
