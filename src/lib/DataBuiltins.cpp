@@ -48,7 +48,9 @@ void ReturnUnpacked(InterpContext* cx, Value* description, const Field& field, b
 }
 
 // The text of a checked string argument (the check keeps a zero after it).
-const char* TextOf(Value* text) { return static_cast<const char*>(ElementAddress(text, 0)); }
+const char* TextOf(Value* text) {
+    return static_cast<const char*>(ElementAddress(text, 0));
+}
 
 // Script addresses are 32-bit integers.
 uintptr_t AddressArgument(Value* address) {
