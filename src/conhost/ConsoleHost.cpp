@@ -1,7 +1,10 @@
 #include "conhost/ConsoleHost.h"
 
 #include "conhost/ConsoleDevice.h"
+#include "lib/Builtin.h"
 #include "lib/HostBuiltins.h"
+#include "lib/EnvironmentBuiltins.h"
+#include "lib/ScreenBuiltins.h"
 
 int ConsoleHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_list args) {
     int written = vfprintf(stream, format, args);
@@ -97,4 +100,18 @@ void ConsoleHost::ShowFatalMessage(const char* text) {
 // never look for once it has passed the console library.
 const uint8_t ScreenSizeMaximum = 0;
 
-void RegisterHostGroups(InterpContext* cx) {}
+namespace {
+
+// What the console adds to the system group: the console window's handle and
+// the environment update file.
+constexpr BuiltinEntry ConsoleSystemBuiltins[] = {
+    {"ScreenHandle", BuiltinScreenHandle, 0, 0},
+    {"ESet", BuiltinESet, 1, 1},
+    {nullptr, nullptr, 0, 0},
+};
+
+} // namespace
+
+void RegisterHostGroups(InterpContext* cx) {
+    RegisterGroup(cx, ConsoleSystemBuiltins, nullptr, nullptr);
+}

@@ -57,6 +57,10 @@ public:
     virtual size_t HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count,
                              FILE* stream);
 
+    // Whether character and text writes report the characters written (the
+    // window host) rather than the C library's results (the console host).
+    virtual bool CountsWrites() const { return false; }
+
     // ---- Keyboard.
 
     // Waits for the next key; NoMoreKeys when none will come.

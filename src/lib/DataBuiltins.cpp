@@ -10,6 +10,8 @@
 #include "frontend/FunctionTable.h"
 #include "lib/DataDescription.h"
 #include "lib/GroupTables.h"
+#include "lib/ProgramControl.h"
+#include "lib/ScreenBuiltins.h"
 #include "platform/MemoryProbe.h"
 
 #include <algorithm>
@@ -413,5 +415,9 @@ constexpr BuiltinEntry DataBuiltins[] = {
     {"SetArraySpan", BuiltinSetArraySpan, 2, 3},
     {"suspend", BuiltinSuspend, 1, 1},
     {"undefine", BuiltinUndefine, 1, 1},
+    {"ScreenClear", BuiltinScreenClear, 0, 0},
+    {"ScreenCursor", BuiltinScreenCursor, 0, 2},
+    {"ScreenSize", BuiltinScreenSize, 0, 3}, // the host decides how many it takes
+    {"Interpret", BuiltinInterpret, 1, 2},
     {nullptr, nullptr, 0, 0},
 };

@@ -19,3 +19,7 @@ extern const BuiltinEntry TimeBuiltins[];
 // The data group keeps no state; building it sets the global variable
 // _BigEndianMode to 0 in the context's own global scope.
 GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState);
+
+// The stream group keeps the context's stream table.
+GroupState* ConstructStreamState(InterpContext* cx, GroupState* parentState);
+void DestroyStreamState(InterpContext* cx, GroupState* state);

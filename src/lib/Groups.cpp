@@ -93,10 +93,10 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     RegisterGroup(cx, SystemBuiltins, nullptr, nullptr);
     // 7.
     RegisterGroup(cx, VarArgBuiltins, nullptr, nullptr);
-    // 8. FIXME: the stream group keeps the stream table and sets stdin,
-    // stdout and stderr, once streams exist.
+    // 8. The stream group keeps the stream table and sets stdin, stdout and
+    // stderr.
     DefineAll(cx, StreamConstants);
-    RegisterGroup(cx, StreamBuiltins, nullptr, nullptr);
+    RegisterGroup(cx, StreamBuiltins, ConstructStreamState, DestroyStreamState);
     // 9.
     DefineAll(cx, UtilityConstants);
     RegisterGroup(cx, UtilityBuiltins, nullptr, nullptr);

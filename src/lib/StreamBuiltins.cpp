@@ -1,6 +1,427 @@
-// The stream group: files and the standard streams, formatted input and output on them.
+// The stream builtins: opening, closing and positioning streams, and their
+// character and line input and output. Formatted input and output of streams
+// is with the format builtins; blocks of data with fread and fwrite.
+#include "driver/HostScreen.h"
+#include "eval/Errors.h"
+#include "eval/Value.h"
+#include "lib/Builtin.h"
+#include "lib/DataDescription.h"
+#include "lib/FormatBuiltins.h"
 #include "lib/GroupTables.h"
+#include "lib/StreamTable.h"
+#include "platform/Files.h"
 
-constexpr BuiltinEntry StreamBuiltins[] = {
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lines read without a length are at most this long.
+constexpr int DefaultLineLength = 1000;
+
+StreamTable* TableOf(InterpContext* cx) { return reinterpret_cast<StreamTable*>(GroupStateOf(cx)); }
+
+// The text of a string argument, or null after raising.
+const char* TextArg(InterpContext* cx, uint32_t index) {
+    Value* value = CheckedArg(cx, index, ArgCheck::String);
+    return value ? static_cast<const char*>(ElementAddress(value, 0)) : nullptr;
+}
+
+FILE* StreamArg(InterpContext* cx, uint32_t index) {
+    Value* value = Arg(cx, index);
+    return value ? StreamOfValue(cx, TableOf(cx), value) : nullptr;
+}
+
+bool IntArg(InterpContext* cx, uint32_t index, int32_t* number) {
+    Value* value = CheckedArg(cx, index, ArgCheck::Numeric);
+    if (!value)
+        return false;
+    *number = ScalarAsInteger(value);
+    return true;
+}
+
+// A new string holding `text`; `target` (if any) receives a copy.
+void ReturnText(InterpContext* cx, const char* text, size_t length, Value* target) {
+    Value* result = NewValue(TypeUndefined, 0);
+    if (!AssignString(result, cx, text, length)) {
+        ReleaseValue(result);
+        return;
+    }
+    if (target && !Assign(target, cx, result)) {
+        ReleaseValue(result);
+        return;
+    }
+    ReturnValue(cx, result, ResultKind::New);
+}
+
+// The result of a character or text write as each host reports it.
+int WriteResult(InterpContext* cx, int written, int success) {
+    if (cx->screen->CountsWrites())
+        return written;
+    return written > 0 ? success : EOF;
+}
+
+int BuiltinFopen(InterpContext* cx) {
+    const char* name = TextArg(cx, 0);
+    const char* mode = name ? TextArg(cx, 1) : nullptr;
+    if (mode)
+        ReturnValue(cx, OpenStream(cx, TableOf(cx), name, mode), ResultKind::New);
+    return 0;
+}
+
+int BuiltinFreopen(InterpContext* cx) {
+    const char* name = TextArg(cx, 0);
+    const char* mode = name ? TextArg(cx, 1) : nullptr;
+    Value* stream = mode ? Arg(cx, 2) : nullptr;
+    if (!stream)
+        return 0;
+    if (Value* result = ReopenStream(cx, TableOf(cx), stream, name, mode))
+        ReturnValue(cx, result, ResultKind::New);
+    return 0;
+}
+
+int BuiltinFclose(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        ReturnInt(cx, CloseStream(cx, TableOf(cx), file));
+    return 0;
+}
+
+// fgets(stream), fgets(target, stream), fgets(target, length, stream).
+int BuiltinFgets(InterpContext* cx) {
+    uint32_t count = ArgCount(cx);
+    Value* target = count >= 2 ? Arg(cx, 0) : nullptr;
+    int32_t length = DefaultLineLength;
+    if (count == 3 && !IntArg(cx, 1, &length))
+        return 0;
+    if (length <= 0)
+        length = DefaultLineLength;
+    FILE* file = StreamArg(cx, count - 1);
+    if (!file)
+        return 0;
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    if (!HostGets(cx, buffer.data(), length + 1, file)) {
+        ReturnInt(cx, 0);
+        return 0;
+    }
+    ReturnText(cx, buffer.c_str(), std::strlen(buffer.c_str()), target);
+    return 0;
+}
+
+int BuiltinGets(InterpContext* cx) {
+    Value* target = ArgCount(cx) == 1 ? Arg(cx, 0) : nullptr;
+    std::string buffer(DefaultLineLength + 1, '\0');
+    if (!HostGets(cx, buffer.data(), DefaultLineLength + 1, stdin)) {
+        ReturnInt(cx, 0);
+        return 0;
+    }
+    size_t length = std::strcspn(buffer.c_str(), "\n");
+    ReturnText(cx, buffer.c_str(), length, target);
+    return 0;
+}
+
+// fgetc and getc are the same.
+int BuiltinFgetc(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        ReturnInt(cx, HostGetc(cx, file));
+    return 0;
+}
+
+int BuiltinGetchar(InterpContext* cx) {
+    ReturnInt(cx, std::getchar());
+    return 0;
+}
+
+int BuiltinUngetc(InterpContext* cx) {
+    int32_t character;
+    if (!IntArg(cx, 0, &character))
+        return 0;
+    if (FILE* file = StreamArg(cx, 1))
+        ReturnInt(cx, HostUngetc(cx, character, file));
+    return 0;
+}
+
+int PutCharacter(InterpContext* cx, int32_t character, FILE* file) {
+    int written = HostPrintf(cx, file, "%c", static_cast<int>(static_cast<unsigned char>(character)));
+    return WriteResult(cx, written, static_cast<unsigned char>(character));
+}
+
+// fputc and putc are the same.
+int BuiltinFputc(InterpContext* cx) {
+    int32_t character;
+    if (!IntArg(cx, 0, &character))
+        return 0;
+    if (FILE* file = StreamArg(cx, 1))
+        ReturnInt(cx, PutCharacter(cx, character, file));
+    return 0;
+}
+
+int BuiltinPutchar(InterpContext* cx) {
+    int32_t character;
+    if (IntArg(cx, 0, &character))
+        ReturnInt(cx, PutCharacter(cx, character, stdout));
+    return 0;
+}
+
+int BuiltinFputs(InterpContext* cx) {
+    const char* text = TextArg(cx, 0);
+    FILE* file = text ? StreamArg(cx, 1) : nullptr;
+    if (file)
+        ReturnInt(cx, WriteResult(cx, HostPrintf(cx, file, "%s", text), 0));
+    return 0;
+}
+
+int BuiltinPuts(InterpContext* cx) {
+    if (const char* text = TextArg(cx, 0))
+        ReturnInt(cx, WriteResult(cx, HostPrintf(cx, stdout, "%s\n", text), 0));
+    return 0;
+}
+
+// A description that is a byte count (rather than a data code or a
+// structure) makes fread and fwrite count bytes.
+bool IsByteCount(Value* description) {
+    return IsNumericScalar(description) && ScalarAsInteger(description) >= 0;
+}
+
+int BuiltinFwrite(InterpContext* cx) {
+    Value* value = Arg(cx, 0);
+    Value* description = value ? Arg(cx, 1) : nullptr;
+    FILE* file = description ? StreamArg(cx, 2) : nullptr;
+    uint32_t size;
+    bool bigEndian;
+    if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
+        return 0;
+    if (size == 0) {
+        ReturnInt(cx, 0);
+        return 0;
+    }
+    std::vector<unsigned char> bytes(size);
+    if (!PackValue(cx, description, value, bytes.data(), bigEndian))
+        return 0;
+    size_t written = HostWrite(cx, bytes.data(), 1, size, file);
+    if (IsByteCount(description))
+        ReturnInt(cx, static_cast<int32_t>(written));
+    else
+        ReturnInt(cx, written == size ? 1 : 0);
+    return 0;
+}
+
+int BuiltinFread(InterpContext* cx) {
+    Value* target = Arg(cx, 0);
+    Value* description = target ? Arg(cx, 1) : nullptr;
+    FILE* file = description ? StreamArg(cx, 2) : nullptr;
+    uint32_t size;
+    bool bigEndian;
+    if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
+        return 0;
+    if (size == 0) {
+        ReturnInt(cx, 0);
+        return 0;
+    }
+    std::vector<unsigned char> bytes(size);
+    size_t read = HostRead(cx, bytes.data(), 1, size, file);
+    if (IsByteCount(description)) {
+        // The bytes that came, however few, from the target's element 0 on.
+        if (read > 0) {
+            HeldValue count(NewIntValue(static_cast<int32_t>(read)));
+            if (!UnpackValue(cx, count.get(), bytes.data(), target, bigEndian))
+                return 0;
+        }
+        ReturnInt(cx, static_cast<int32_t>(read));
+        return 0;
+    }
+    if (read == size && !UnpackValue(cx, description, bytes.data(), target, bigEndian))
+        return 0;
+    ReturnInt(cx, read == size ? 1 : 0);
+    return 0;
+}
+
+int BuiltinFseek(InterpContext* cx) {
+    FILE* file = StreamArg(cx, 0);
+    int32_t offset, origin = SEEK_SET;
+    if (!file || !IntArg(cx, 1, &offset) || (ArgCount(cx) == 3 && !IntArg(cx, 2, &origin)))
+        return 0;
+    ReturnInt(cx, std::fseek(file, offset, origin));
+    return 0;
+}
+
+int BuiltinFtell(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        ReturnInt(cx, static_cast<int32_t>(std::ftell(file)));
+    return 0;
+}
+
+int BuiltinRewind(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        std::rewind(file);
+    return 0;
+}
+
+// A position is the stream's offset as 8 bytes, least significant first, so
+// that its first four bytes hold the offset as a 32-bit number.
+constexpr size_t PositionBytes = 8;
+
+int BuiltinFgetpos(InterpContext* cx) {
+    FILE* file = StreamArg(cx, 0);
+    Value* target = file ? Arg(cx, 1) : nullptr;
+    if (!target)
+        return 0;
+    long offset = std::ftell(file);
+    if (offset < 0) {
+        ReturnInt(cx, -1);
+        return 0;
+    }
+    uint8_t bytes[PositionBytes];
+    uint64_t position = static_cast<uint64_t>(offset);
+    for (size_t i = 0; i < PositionBytes; ++i)
+        bytes[i] = static_cast<uint8_t>(position >> (8 * i));
+    if (!Retype(target, cx, TypeByte, 1))
+        return 0;
+    WriteBytes(target, bytes, 0, PositionBytes);
+    ReturnInt(cx, 0);
+    return 0;
+}
+
+int BuiltinFsetpos(InterpContext* cx) {
+    FILE* file = StreamArg(cx, 0);
+    Value* position = file ? Arg(cx, 1) : nullptr;
+    if (!position)
+        return 0;
+    int32_t lowest = 0;
+    if (TypeOf(position) != TypeByte || DimensionsLeft(position) != 1 || IsNull(position) ||
+        GetSpan(position, &lowest) < 3 || lowest > 0) {
+        RaiseText(cx, MessageText(ErrorNumber::InvalidFposT));
+        return 0;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(ElementAddress(position, 0));
+    uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i)
+        offset = offset << 8 | bytes[i];
+    ReturnInt(cx, std::fseek(file, static_cast<long>(offset), SEEK_SET));
+    return 0;
+}
+
+int BuiltinFeof(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        ReturnInt(cx, std::feof(file) ? 16 : 0);
+    return 0;
+}
+
+int BuiltinFerror(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        ReturnInt(cx, std::ferror(file) ? 32 : 0);
+    return 0;
+}
+
+int BuiltinClearerr(InterpContext* cx) {
+    if (FILE* file = StreamArg(cx, 0))
+        std::clearerr(file);
+    return 0;
+}
+
+int BuiltinFflush(InterpContext* cx) {
+    Value* stream = Arg(cx, 0);
+    if (!stream)
+        return 0;
+    if (IsNull(stream)) {
+        ReturnInt(cx, std::fflush(nullptr));
+        return 0;
+    }
+    if (FILE* file = StreamOfValue(cx, TableOf(cx), stream))
+        ReturnInt(cx, std::fflush(file));
+    return 0;
+}
+
+int BuiltinRemove(InterpContext* cx) {
+    if (const char* name = TextArg(cx, 0))
+        ReturnInt(cx, std::remove(name));
+    return 0;
+}
+
+int BuiltinRename(InterpContext* cx) {
+    const char* from = TextArg(cx, 0);
+    const char* to = from ? TextArg(cx, 1) : nullptr;
+    if (to)
+        ReturnInt(cx, std::rename(from, to));
+    return 0;
+}
+
+int BuiltinTmpnam(InterpContext* cx) {
+    Value* target = ArgCount(cx) == 1 ? Arg(cx, 0) : nullptr;
+    if (target && IsNull(target))
+        target = nullptr;
+    std::string name = TemporaryFileName();
+    ReturnText(cx, name.c_str(), name.size(), target);
+    return 0;
+}
+
+int BuiltinTmpfile(InterpContext* cx) {
+    ReturnValue(cx, OpenTemporaryStream(cx, TableOf(cx)), ResultKind::New);
+    return 0;
+}
+
+int BuiltinPerror(InterpContext* cx) {
+    const char* text = nullptr;
+    if (ArgCount(cx) == 1) {
+        Value* value = Arg(cx, 0);
+        if (!value)
+            return 0;
+        if (!IsNull(value) && !(text = TextArg(cx, 0)))
+            return 0;
+    }
+    std::perror(text);
+    return 0;
+}
+
+} // namespace
+
+GroupState* ConstructStreamState(InterpContext* cx, GroupState* parentState) {
+    StreamTable* parent = reinterpret_cast<StreamTable*>(parentState);
+    return reinterpret_cast<GroupState*>(NewStreamTable(cx, parent));
+}
+
+void DestroyStreamState(InterpContext* cx, GroupState* state) {
+    DestroyStreamTable(cx, reinterpret_cast<StreamTable*>(state));
+}
+
+extern const BuiltinEntry StreamBuiltins[] = {
+    {"printf", BuiltinPrintf, 1, NoUpperBound},
+    {"fprintf", BuiltinFprintf, 2, NoUpperBound},
+    {"sprintf", BuiltinSprintf, 2, NoUpperBound},
+    {"scanf", BuiltinScanf, 1, NoUpperBound},
+    {"fscanf", BuiltinFscanf, 2, NoUpperBound},
+    {"sscanf", BuiltinSscanf, 2, NoUpperBound},
+    {"fopen", BuiltinFopen, 2, 2},
+    {"freopen", BuiltinFreopen, 3, 3},
+    {"fclose", BuiltinFclose, 1, 1},
+    {"fgets", BuiltinFgets, 1, 3},
+    {"gets", BuiltinGets, 0, 1},
+    {"fgetc", BuiltinFgetc, 1, 1},
+    {"getc", BuiltinFgetc, 1, 1},
+    {"getchar", BuiltinGetchar, 0, 0},
+    {"ungetc", BuiltinUngetc, 2, 2},
+    {"fputc", BuiltinFputc, 2, 2},
+    {"putc", BuiltinFputc, 2, 2},
+    {"putchar", BuiltinPutchar, 1, 1},
+    {"fputs", BuiltinFputs, 2, 2},
+    {"puts", BuiltinPuts, 1, 1},
+    {"fread", BuiltinFread, 3, 3},
+    {"fwrite", BuiltinFwrite, 3, 3},
+    {"fseek", BuiltinFseek, 2, 3},
+    {"ftell", BuiltinFtell, 1, 1},
+    {"rewind", BuiltinRewind, 1, 1},
+    {"fgetpos", BuiltinFgetpos, 2, 2},
+    {"fsetpos", BuiltinFsetpos, 2, 2},
+    {"feof", BuiltinFeof, 1, 1},
+    {"ferror", BuiltinFerror, 1, 1},
+    {"clearerr", BuiltinClearerr, 1, 1},
+    {"fflush", BuiltinFflush, 1, 1},
+    {"remove", BuiltinRemove, 1, 1},
+    {"rename", BuiltinRename, 2, 2},
+    {"tmpnam", BuiltinTmpnam, 0, 1},
+    {"tmpfile", BuiltinTmpfile, 0, 0},
+    {"perror", BuiltinPerror, 0, 1},
     {nullptr, nullptr, 0, 0},
 };

@@ -9,6 +9,7 @@ class WindowHost final : public HostScreen {
 public:
     const char* ProgramName() const override { return "OrvanWNT"; }
     const char* HostConstantName() const override { return "_NTWIN_"; }
+    bool CountsWrites() const override { return true; }
     int VPrintf(InterpContext* cx, FILE* stream, const char* format, va_list args) override;
     void ReportError(InterpContext* cx, FILE* stream, const char* message,
                      const char* position) override;
