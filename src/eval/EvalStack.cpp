@@ -25,9 +25,21 @@ Arena arena;
 
 } // namespace
 
+void PinValue(Value* value) { AddBinding(value); }
+
+void UnpinValue(Value* value) {
+    DropBinding(value);
+    if (value->bindingWord == 0)
+        ReleaseValue(value); // its owner let go of it while it was pinned
+}
+
 void ReleaseEntry(const EvalEntry& entry) {
-    if (entry.ownership == Ownership::Owned && entry.value)
+    if (!entry.value)
+        return;
+    if (entry.ownership == Ownership::Owned)
         ReleaseValue(entry.value);
+    else if (entry.ownership == Ownership::Borrowed)
+        UnpinValue(entry.value);
 }
 
 EvalStack::EvalStack() : base_(arena.top) {}
@@ -63,6 +75,8 @@ void EvalStack::PushOperator(TokenCode code) {
 }
 
 void EvalStack::PushValue(Value* value, Ownership ownership) {
+    if (ownership == Ownership::Borrowed)
+        PinValue(value);
     arena.Reserve();
     arena.entries[arena.top++] = EvalEntry{TOK_VALUE, ownership, value, nullptr};
 }
@@ -82,6 +96,8 @@ void EvalStack::DropBelowTop(uint32_t count) {
 }
 
 void EvalStack::ReplaceTop(Value* value, Ownership ownership) {
+    if (ownership == Ownership::Borrowed)
+        PinValue(value);
     EvalEntry& entry = arena.entries[arena.top - 1];
     EvalEntry old = entry;
     entry = EvalEntry{TOK_VALUE, ownership, value, nullptr};

@@ -17,7 +17,9 @@ struct Value;
 
 enum class Ownership : uint8_t {
     Token = 0,    // a token of the stream: an operator or a TOK_VALUE (literal, global)
-    Borrowed = 1, // a value that belongs to someone else (local, member, reference)
+    Borrowed = 1, // a value that belongs to someone else (local, member, reference);
+                  // the entry pins it with a binding, so that its owner letting go
+                  // of it mid-expression (s.m + (s = 5)) does not free it under us
     Owned = 2,    // a temporary, released with the entry
 };
 
@@ -72,5 +74,10 @@ private:
     uint32_t base_;
 };
 
-// Releases what an entry owns.
+// Releases what an entry owns, or unpins what it borrows.
 void ReleaseEntry(const EvalEntry& entry);
+
+// A binding held by whoever borrows a value for a while; the last unpin of
+// a value its owner no longer holds releases it.
+void PinValue(Value* value);
+void UnpinValue(Value* value);
