@@ -3,6 +3,7 @@
 #include "conhost/ConsoleDevice.h"
 #include "lib/Builtin.h"
 #include "lib/HostBuiltins.h"
+#include "lib/EnvironmentBuiltins.h"
 #include "lib/ScreenBuiltins.h"
 
 int ConsoleHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_list args) {
@@ -101,9 +102,11 @@ const uint8_t ScreenSizeMaximum = 0;
 
 namespace {
 
-// What the console adds to the system group: the console window's handle.
+// What the console adds to the system group: the console window's handle and
+// the environment update file.
 constexpr BuiltinEntry ConsoleSystemBuiltins[] = {
     {"ScreenHandle", BuiltinScreenHandle, 0, 0},
+    {"ESet", BuiltinESet, 1, 1},
     {nullptr, nullptr, 0, 0},
 };
 

@@ -1,6 +1,7 @@
 #include "driver/Interpret.h"
 
 #include "driver/CommandLine.h"
+#include "driver/HostRequests.h"
 #include "driver/EnvironmentScope.h"
 #include "driver/HostScreen.h"
 #include "driver/ProgramLocation.h"
@@ -87,8 +88,9 @@ void RemoveCallerLocalsScope(InterpContext* child, Scope* scope) {
 void AddStartupVariables(InterpContext* child, const ArgumentVector& arguments, Value** argc,
                          Value** argv) {
     *argc = AddVariable(child->globals, "_argc");
-    int32_t count = arguments.count;
-    WriteScalar(*argc, &count, TypeInteger);
+    HeldValue count(NewIntValue(arguments.count));
+    if (!Assign(*argc, child, count.get()))
+        return;
     *argv = AddVariable(child->globals, "_argv");
     std::string program = ProgramPath();
     for (int i = -1; i < arguments.count; ++i) {
@@ -207,8 +209,9 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
         parent->globals = setAsideGlobals;
     }
     FreeMemory(copy);
-    // QuitRequested: a quit request is passed on here as RequestExit(parent,
-    // 255), so that every enclosing run stops.
+    // A quit request ends every enclosing run as well.
+    if (QuitRequested())
+        RequestExit(parent, 255);
     return ok;
 }
 
@@ -221,6 +224,8 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
         bool quoted = StripEnclosingQuotes(commandText);
         int flags = quoted ? INTERP_TEXT : INTERP_FILE | INTERP_TEXT;
         InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
+        if (QuitRequested())
+            exitCode = 255; // the program was told to quit: the run did not finish
     } else {
         ShowBanner(top);
     }

@@ -112,8 +112,18 @@ bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, u
     if (call.runState == RunState::Exit)
         RequestExit(caller, call.exitCode);
     caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
+    for (uint32_t i = 0; i < count; ++i) {
+        Value* argument = list->values[i];
+        DropBinding(argument);
+        if (!list->owned[i] && argument->bindingWord == 0) {
+            // A member passed by reference whose structure was cleared
+            // during the call: its member entry let go of it, and the call
+            // was the last holder.
+            ReleaseValue(argument);
+            list->values[i] = NewValue(TypeUndefined, 0);
+            list->owned[i] = 1;
+        }
+    }
     bool returned = call.result != nullptr;
     if (returned)
         PushArgument(list, call.result, call.resultKind != ResultKind::Reference);

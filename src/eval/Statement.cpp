@@ -2,6 +2,8 @@
 #include "eval/Statement.h"
 
 #include "eval/Errors.h"
+#include "driver/HostRequests.h"
+#include "driver/HostScreen.h"
 #include "eval/EvalStack.h"
 #include "eval/Expression.h"
 #include "eval/InterpContext.h"
@@ -399,8 +401,13 @@ bool StatementChecks(InterpContext* cx) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return false;
     }
-    // PollHost: the host dispatches one waiting window message here.
-    // BreakRequested: a pending break request ends the run as exit(0) here.
+    // A window host dispatches one waiting message here; then a pending break
+    // request ends the run as exit(0) would.
+    PollHost(cx);
+    if (TakeBreakRequest()) {
+        RequestExit(cx, 0);
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "driver/HostScreen.h"
 #include "eval/Value.h"
 #include "lib/Builtin.h"
+#include "lib/CallArguments.h"
 #include "lib/PrintEngine.h"
 #include "lib/ScanEngine.h"
 #include "lib/StreamTable.h"
@@ -13,36 +14,6 @@
 
 namespace {
 
-// The call's own arguments from `first` on, as the engines take them.
-class CallArguments final : public ArgumentSource {
-public:
-    explicit CallArguments(uint32_t first) : first_(first) {}
-
-    Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) override {
-        uint32_t at = first_ + index;
-        switch (need) {
-        case FormatNeed::Numeric: return CheckedArg(cx, at, ArgCheck::Numeric);
-        case FormatNeed::String: return CheckedArg(cx, at, ArgCheck::String);
-        case FormatNeed::Target: return Arg(cx, at);
-        }
-        return nullptr;
-    }
-
-private:
-    uint32_t first_;
-};
-
-const char* FormatArg(InterpContext* cx, uint32_t index) {
-    Value* format = CheckedArg(cx, index, ArgCheck::String);
-    return format ? static_cast<const char*>(ElementAddress(format, 0)) : nullptr;
-}
-
-FILE* StreamArg(InterpContext* cx, uint32_t index) {
-    Value* value = Arg(cx, index);
-    StreamTable* table = reinterpret_cast<StreamTable*>(GroupStateOf(cx));
-    return value ? StreamOfValue(cx, table, value) : nullptr;
-}
-
 // Writes formatted text to a stream through the host. Text holding a zero
 // byte (from "%c" of 0) goes out by length, as "%s" would stop at it.
 int WriteText(InterpContext* cx, FILE* stream, const std::string& text) {
@@ -52,7 +23,7 @@ int WriteText(InterpContext* cx, FILE* stream, const std::string& text) {
 }
 
 void PrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
-    const char* format = FormatArg(cx, formatIndex);
+    const char* format = StringArg(cx, formatIndex);
     if (!format)
         return;
     CallArguments arguments(formatIndex + 1);
@@ -64,7 +35,7 @@ void PrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
 // The format at `formatIndex` and the va_list just after it, as the v-forms
 // take them; false after raising.
 bool VaFormat(InterpContext* cx, uint32_t formatIndex, const char** format, VaCursor* cursor) {
-    *format = FormatArg(cx, formatIndex);
+    *format = StringArg(cx, formatIndex);
     Value* list = *format ? Arg(cx, formatIndex + 1) : nullptr;
     return list && ReadVaList(cx, list, cursor);
 }
@@ -101,7 +72,7 @@ int StdinGet(void*) { return std::getchar(); }
 void StdinUnget(void*, int c) { std::ungetc(c, stdin); }
 
 void ScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex) {
-    const char* format = FormatArg(cx, formatIndex);
+    const char* format = StringArg(cx, formatIndex);
     if (!format)
         return;
     CallArguments targets(formatIndex + 1);
@@ -129,14 +100,14 @@ int BuiltinPrintf(InterpContext* cx) {
 }
 
 int BuiltinFprintf(InterpContext* cx) {
-    if (FILE* stream = StreamArg(cx, 0))
+    if (FILE* stream = StreamArgument(cx, 0))
         PrintTo(cx, stream, 1);
     return 0;
 }
 
 int BuiltinSprintf(InterpContext* cx) {
     Value* target = Arg(cx, 0);
-    const char* format = target ? FormatArg(cx, 1) : nullptr;
+    const char* format = target ? StringArg(cx, 1) : nullptr;
     if (!format)
         return 0;
     CallArguments arguments(2);
@@ -153,7 +124,7 @@ int BuiltinScanf(InterpContext* cx) {
 }
 
 int BuiltinFscanf(InterpContext* cx) {
-    FILE* stream = StreamArg(cx, 0);
+    FILE* stream = StreamArgument(cx, 0);
     if (!stream)
         return 0;
     StreamReader reader{cx, stream};
@@ -177,7 +148,7 @@ int BuiltinVprintf(InterpContext* cx) {
 }
 
 int BuiltinVfprintf(InterpContext* cx) {
-    if (FILE* stream = StreamArg(cx, 0))
+    if (FILE* stream = StreamArgument(cx, 0))
         VaPrintTo(cx, stream, 1);
     return 0;
 }
@@ -202,7 +173,7 @@ int BuiltinVscanf(InterpContext* cx) {
 }
 
 int BuiltinVfscanf(InterpContext* cx) {
-    FILE* stream = StreamArg(cx, 0);
+    FILE* stream = StreamArgument(cx, 0);
     if (!stream)
         return 0;
     StreamReader reader{cx, stream};

@@ -19,12 +19,12 @@ int BuiltinInterpret(InterpContext* cx) {
         flags |= INTERP_FILE | INTERP_TEXT;
     bool runMain = !(flags & INTERP_LOAD);
     flags &= ~INTERP_LOAD;
-    // The code runs in the name of the function that called Interpret, and
-    // sees its locals unless told not to.
-    InterpContext* calling = cx->parent;
-    InterpContext* caller = (flags & INTERP_NOINHERIT_LOCAL) ? nullptr : calling;
+    // The run goes under this call, which shares every table of the calling
+    // run, so that a quit request it passes on travels back like any outcome
+    // of a call. It sees the calling function's locals unless told not to.
+    InterpContext* caller = (flags & INTERP_NOINHERIT_LOCAL) ? nullptr : cx->parent;
     int exitCode = 0;
-    bool ok = InterpretSource(calling, static_cast<const char*>(ElementAddress(text, 0)), runMain,
+    bool ok = InterpretSource(cx, static_cast<const char*>(ElementAddress(text, 0)), runMain,
                               flags, caller, &exitCode);
     ReturnInt(cx, ok ? exitCode : -1);
     return 0;

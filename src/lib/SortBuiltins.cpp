@@ -33,8 +33,10 @@ struct SortJob {
     bool failed = false;
 
     ~SortJob() {
-        for (Value* item : items)
+        for (Value* item : items) {
+            DropBinding(item);
             ReleaseValue(item);
+        }
     }
 };
 
@@ -103,10 +105,10 @@ bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t
             return false;
     }
     *array = CheckedArg(cx, arrayIndex, ArgCheck::Array);
-    Value* name = *array ? CheckedArg(cx, nameIndex, ArgCheck::String) : nullptr;
+    const char* name = *array ? StringArg(cx, nameIndex) : nullptr;
     if (!name)
         return false;
-    job->compare = FindFunction(cx, static_cast<const char*>(ElementAddress(name, 0)), true);
+    job->compare = FindFunction(cx, name, true);
     if (!job->compare)
         return false;
     int64_t available = int64_t(GetSpan(*array, nullptr)) + 1;
@@ -122,6 +124,9 @@ bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t
     for (int64_t i = 0; i < count; ++i) {
         HeldValue element(ElementOf(*array, static_cast<int32_t>(i), true));
         Value* copy = NewValue(TypeUndefined, 0);
+        // Bound for as long as the job holds it, like a variable: a call
+        // lets go of a borrowed argument that nothing binds any more.
+        AddBinding(copy);
         job->items.push_back(copy);
         if (TypeOf(element.get()) != TypeUndefined && !Assign(copy, cx, element.get()))
             return false;

@@ -2,6 +2,7 @@
 #include "eval/Errors.h"
 #include "eval/InterpContext.h"
 #include "eval/Value.h"
+#include "lib/EnvironmentBuiltins.h"
 #include "lib/GroupTables.h"
 #include "lib/ProgramControl.h"
 #include "lib/SortBuiltins.h"
@@ -165,9 +166,9 @@ int BuiltinMax(InterpContext* cx) {
 // atoi and atol share a handler: both read a 32-bit integer, saturating
 // where a 32-bit long would.
 int BuiltinAtoi(InterpContext* cx) {
-    if (Value* text = CheckedArg(cx, 0, ArgCheck::String)) {
+    if (const char* text = StringArg(cx, 0)) {
         int saved = errno;
-        int32_t number = SaturatedLong(std::strtoll(TextOf(text), nullptr, 10));
+        int32_t number = SaturatedLong(std::strtoll(text, nullptr, 10));
         errno = saved; // atoi reports nothing
         ReturnInt(cx, number);
     }
@@ -177,8 +178,8 @@ int BuiltinAtoi(InterpContext* cx) {
 // atof is strtod without the end, as C defines it; not every C library's
 // own atof reads "inf", "nan" and hexadecimal text as its strtod does.
 int BuiltinAtof(InterpContext* cx) {
-    if (Value* text = CheckedArg(cx, 0, ArgCheck::String))
-        ReturnFloat(cx, ReadDouble(TextOf(text), nullptr));
+    if (const char* text = StringArg(cx, 0))
+        ReturnFloat(cx, ReadDouble(text, nullptr));
     return 0;
 }
 
@@ -246,6 +247,8 @@ extern const BuiltinEntry UtilityBuiltins[] = {
     {"bsearch", BuiltinBsearch, 3, 4},
     {"div", BuiltinDiv, 2, 2},
     {"exit", BuiltinExit, 1, 1},
+    {"getenv", BuiltinGetenv, 0, 1},
+    {"putenv", BuiltinPutenv, 2, 2},
     {"labs", BuiltinAbs, 1, 1},
     {"ldiv", BuiltinDiv, 2, 2},
     {"max", BuiltinMax, 1, NoUpperBound},
@@ -254,6 +257,7 @@ extern const BuiltinEntry UtilityBuiltins[] = {
     {"rand", BuiltinRand, 0, 0},
     {"srand", BuiltinSrand, 0, 1},
     {"strtol", BuiltinStrtol, 1, 3},
+    {"system", BuiltinSystem, 1, NoUpperBound},
     {"atof", BuiltinAtof, 1, 1},
     {"strtod", BuiltinStrtod, 1, 2},
     {nullptr, nullptr, 0, 0},

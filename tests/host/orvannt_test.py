@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Drives OrvanNT itself in a pseudo-terminal: keys typed at getch, Ctrl+C
+during getch and during a busy loop, and the terminal's size.
+
+    orvannt_test.py --program build/native/src/OrvanNT
+    orvannt_test.py --program build/win32/src/OrvanNT.exe --wine --wineprefix DIR
+"""
+import argparse
+import os
+import re
+import sys
+import tempfile
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_keys import CTRL_C, F1, LEFT, PtyProgram  # noqa: E402
+
+KEYS_SCRIPT = ('printf("ready\\n"); '
+               'for (i = 0; i < 6; i++) printf("key %d\\n", getch()); '
+               'printf("done\\n");')
+LOOP_SCRIPT = 'printf("looping\\n"); while (1) ;'
+SIZE_SCRIPT = 's = ScreenSize(); printf("size %d %d\\n", s.col, s.row);'
+
+
+# The scripts go into files: a command line holding double quotes would reach
+# a Windows program with the quotes escaped.
+SCRIPTS = tempfile.mkdtemp(prefix="orvannt_test_")
+
+
+def script_file(code):
+    name = "script%d.vok" % (abs(hash(code)) % 100000)
+    with open(os.path.join(SCRIPTS, name), "w") as source:
+        source.write(code + "\n")
+    return name
+
+
+class Native:
+    def __init__(self, program):
+        self.program = os.path.abspath(program)
+
+    def start(self, code, **kw):
+        return PtyProgram([self.program, script_file(code)], cwd=SCRIPTS, **kw)
+
+    def test_getch_gives_console_codes(self):
+        with self.start(KEYS_SCRIPT) as p:
+            p.read_until("ready")
+            for key, codes in ((LEFT, [0, 75]), (F1, [0, 59]), (CTRL_C, [3]), (b"\r", [13])):
+                p.wait_raw()
+                p.type(key)
+                for code in codes:
+                    p.read_until("key %d\r\n" % code)
+            p.read_until("done")
+            assert p.wait() == 0
+            assert p.restored(), "terminal mode left changed"
+
+    def test_ctrl_c_ends_a_busy_loop_with_exit_code_0(self):
+        with self.start(LOOP_SCRIPT) as p:
+            p.read_until("looping")
+            p.type(CTRL_C)
+            assert p.wait() == 0
+
+    def test_screen_size_is_the_terminal(self):
+        with self.start(SIZE_SCRIPT, columns=90, rows=30) as p:
+            p.read_until("size 90 30")
+            assert p.wait() == 0
+
+
+class Wine(Native):
+    def __init__(self, program, prefix):
+        super().__init__(program)
+        self.env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
+        self.env.pop("DISPLAY", None)
+
+    def start(self, code, **kw):
+        return PtyProgram(["wine", self.program, script_file(code)], cwd=SCRIPTS, env=self.env,
+                          render=True, **kw)
+
+    # Keys typed into the terminal reach Wine's console too unreliably for
+    # a test (see tests/host/CMakeLists.txt); the break and the size do.
+    test_getch_gives_console_codes = None
+
+    def test_ctrl_c_ends_a_busy_loop_with_exit_code_0(self):
+        with self.start(LOOP_SCRIPT) as p:
+            p.read_until("looping", timeout=60)
+            p.type(CTRL_C)
+            assert p.wait(timeout=60) == 0
+
+    def test_screen_size_is_the_terminal(self):
+        with self.start(SIZE_SCRIPT) as p:
+            found = p.read_until(re.compile(rb"size \d+ \d+"), timeout=60)
+            assert found != b"size 0 0", found
+            assert p.wait(timeout=60) == 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--wineprefix")
+    options = parser.parse_args()
+    suite = Wine(options.program, options.wineprefix) if options.wine else Native(options.program)
+    passed = failed = 0
+    for name in sorted(n for n in dir(suite) if n.startswith("test_")):
+        test = getattr(suite, name)
+        if test is None:
+            continue
+        try:
+            test()
+            passed += 1
+            print("ok", name)
+        except Exception:
+            failed += 1
+            print("FAILED", name)
+            traceback.print_exc(file=sys.stdout)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
