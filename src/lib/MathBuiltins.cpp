@@ -86,23 +86,51 @@ double Pow(double x, double y) {
 
 } // namespace
 
-int BuiltinAcos(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::acos(x); }); }
-int BuiltinAsin(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::asin(x); }); }
-int BuiltinAtan(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::atan(x); }); }
-int BuiltinCos(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::cos(x); }); }
-int BuiltinSin(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::sin(x); }); }
-int BuiltinTan(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::tan(x); }); }
-int BuiltinCosh(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::cosh(x); }); }
-int BuiltinSinh(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::sinh(x); }); }
-int BuiltinTanh(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::tanh(x); }); }
-int BuiltinExp(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::exp(x); }); }
-int BuiltinLog(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::log(x); }); }
+int BuiltinAcos(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::acos(x); });
+}
+int BuiltinAsin(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::asin(x); });
+}
+int BuiltinAtan(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::atan(x); });
+}
+int BuiltinCos(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::cos(x); });
+}
+int BuiltinSin(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::sin(x); });
+}
+int BuiltinTan(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::tan(x); });
+}
+int BuiltinCosh(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::cosh(x); });
+}
+int BuiltinSinh(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::sinh(x); });
+}
+int BuiltinTanh(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::tanh(x); });
+}
+int BuiltinExp(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::exp(x); });
+}
+int BuiltinLog(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::log(x); });
+}
 int BuiltinLog10(InterpContext* cx) {
     return CallUnary(cx, [](double x) { return std::log10(x); });
 }
-int BuiltinSqrt(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::sqrt(x); }); }
-int BuiltinCeil(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::ceil(x); }); }
-int BuiltinFabs(InterpContext* cx) { return CallUnary(cx, [](double x) { return std::fabs(x); }); }
+int BuiltinSqrt(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::sqrt(x); });
+}
+int BuiltinCeil(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::ceil(x); });
+}
+int BuiltinFabs(InterpContext* cx) {
+    return CallUnary(cx, [](double x) { return std::fabs(x); });
+}
 int BuiltinFloor(InterpContext* cx) {
     return CallUnary(cx, [](double x) { return std::floor(x); });
 }
@@ -110,7 +138,9 @@ int BuiltinFloor(InterpContext* cx) {
 int BuiltinAtan2(InterpContext* cx) {
     return CallBinary(cx, [](double y, double x) { return std::atan2(y, x); });
 }
-int BuiltinPow(InterpContext* cx) { return CallBinary(cx, Pow); }
+int BuiltinPow(InterpContext* cx) {
+    return CallBinary(cx, Pow);
+}
 int BuiltinFmod(InterpContext* cx) {
     return CallBinary(cx, [](double x, double y) { return std::fmod(x, y); });
 }
@@ -161,27 +191,12 @@ int BuiltinModf(InterpContext* cx) {
 }
 
 extern const BuiltinEntry MathBuiltins[] = {
-    {"acos", BuiltinAcos, 1, 1},
-    {"asin", BuiltinAsin, 1, 1},
-    {"atan", BuiltinAtan, 1, 1},
-    {"atan2", BuiltinAtan2, 2, 2},
-    {"cos", BuiltinCos, 1, 1},
-    {"sin", BuiltinSin, 1, 1},
-    {"tan", BuiltinTan, 1, 1},
-    {"cosh", BuiltinCosh, 1, 1},
-    {"sinh", BuiltinSinh, 1, 1},
-    {"tanh", BuiltinTanh, 1, 1},
-    {"exp", BuiltinExp, 1, 1},
-    {"frexp", BuiltinFrexp, 2, 2},
-    {"ldexp", BuiltinLdexp, 2, 2},
-    {"log", BuiltinLog, 1, 1},
-    {"log10", BuiltinLog10, 1, 1},
-    {"modf", BuiltinModf, 2, 2},
-    {"pow", BuiltinPow, 2, 2},
-    {"sqrt", BuiltinSqrt, 1, 1},
-    {"ceil", BuiltinCeil, 1, 1},
-    {"fabs", BuiltinFabs, 1, 1},
-    {"floor", BuiltinFloor, 1, 1},
-    {"fmod", BuiltinFmod, 2, 2},
-    {nullptr, nullptr, 0, 0},
+    {"acos", BuiltinAcos, 1, 1},   {"asin", BuiltinAsin, 1, 1}, {"atan", BuiltinAtan, 1, 1},
+    {"atan2", BuiltinAtan2, 2, 2}, {"cos", BuiltinCos, 1, 1},   {"sin", BuiltinSin, 1, 1},
+    {"tan", BuiltinTan, 1, 1},     {"cosh", BuiltinCosh, 1, 1}, {"sinh", BuiltinSinh, 1, 1},
+    {"tanh", BuiltinTanh, 1, 1},   {"exp", BuiltinExp, 1, 1},   {"frexp", BuiltinFrexp, 2, 2},
+    {"ldexp", BuiltinLdexp, 2, 2}, {"log", BuiltinLog, 1, 1},   {"log10", BuiltinLog10, 1, 1},
+    {"modf", BuiltinModf, 2, 2},   {"pow", BuiltinPow, 2, 2},   {"sqrt", BuiltinSqrt, 1, 1},
+    {"ceil", BuiltinCeil, 1, 1},   {"fabs", BuiltinFabs, 1, 1}, {"floor", BuiltinFloor, 1, 1},
+    {"fmod", BuiltinFmod, 2, 2},   {nullptr, nullptr, 0, 0},
 };

@@ -21,7 +21,9 @@ namespace {
 // The generator state of rand, shared by every run as the C library's is.
 uint32_t randomState = 1;
 
-const char* TextOf(Value* text) { return static_cast<const char*>(ElementAddress(text, 0)); }
+const char* TextOf(Value* text) {
+    return static_cast<const char*>(ElementAddress(text, 0));
+}
 
 // A C long of the 32-bit platform: what strtoll read, saturated (with
 // ERANGE) as a 32-bit strtol saturates, whatever the size of this
@@ -125,8 +127,8 @@ int Extreme(InterpContext* cx, bool (*better)(int32_t order)) {
 int BuiltinAbs(InterpContext* cx) {
     if (Value* n = CheckedArg(cx, 0, ArgCheck::Numeric)) {
         int32_t number = ScalarAsInteger(n);
-        uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number)
-                                        : static_cast<uint32_t>(number);
+        uint32_t magnitude =
+            number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
         ReturnInt(cx, static_cast<int32_t>(magnitude));
     }
     return 0;

@@ -33,8 +33,8 @@ std::vector<LiveList>& Registry() {
 // clock: tokens need to be hard to guess, not reproducible.
 uint32_t RandomToken() {
     static uint64_t state = [] {
-        uint64_t seed = static_cast<uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        uint64_t seed =
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         std::random_device device;
         seed ^= (uint64_t(device()) << 32) ^ device();
         return seed;
@@ -137,7 +137,9 @@ bool ReadVaList(InterpContext* cx, Value* value, VaCursor* cursor) {
     return RaiseText(cx, MessageText(ErrorNumber::InvalidVaList));
 }
 
-void MoveVaList(Value* value, uint32_t index) { WriteWord(value, 4, index); }
+void MoveVaList(Value* value, uint32_t index) {
+    WriteWord(value, 4, index);
+}
 
 void ForgetVaList(Value* value) {
     uint32_t token = ReadWord(value, 0);
@@ -158,9 +160,12 @@ Value* VaListArguments::NextArgument(InterpContext* cx, uint32_t index, FormatNe
     if (!value)
         return nullptr;
     switch (need) {
-    case FormatNeed::Numeric: return CheckValue(cx, value, ArgCheck::Numeric) ? value : nullptr;
-    case FormatNeed::String: return CheckValue(cx, value, ArgCheck::String) ? value : nullptr;
-    case FormatNeed::Target: return value;
+    case FormatNeed::Numeric:
+        return CheckValue(cx, value, ArgCheck::Numeric) ? value : nullptr;
+    case FormatNeed::String:
+        return CheckValue(cx, value, ArgCheck::String) ? value : nullptr;
+    case FormatNeed::Target:
+        return value;
     }
     return nullptr;
 }
