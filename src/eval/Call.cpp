@@ -41,6 +41,8 @@ void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* f
     call->args = list;
     call->argCount = count;
     call->runState = RunState::Normal;
+    static uint64_t lastCallSerial = 0;
+    call->callSerial = ++lastCallSerial;
     caller->child = call;
 }
 

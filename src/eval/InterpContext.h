@@ -56,6 +56,11 @@ struct InterpContext {
     RunState runState;
     int32_t exitCode;
     GroupState* groupState;
+    // Calls made by CallFunction: a number no other call of the process
+    // has, so a record of a call can tell it from a later call whose
+    // context happens to sit at the same address (va_lists keep such a
+    // record). 0 for other contexts.
+    uint64_t callSerial;
 };
 
 // The top context of the process: owns every table (new, without parents),

@@ -7,6 +7,7 @@
 #include "lib/PrintEngine.h"
 #include "lib/ScanEngine.h"
 #include "lib/StreamTable.h"
+#include "lib/VaList.h"
 
 #include <cstring>
 #include <string>
@@ -26,6 +27,25 @@ void PrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
     if (!format)
         return;
     CallArguments arguments(formatIndex + 1);
+    std::string text;
+    if (FormatOutput(cx, format, &arguments, &text))
+        ReturnInt(cx, WriteText(cx, stream, text));
+}
+
+// The format at `formatIndex` and the va_list just after it, as the v-forms
+// take them; false after raising.
+bool VaFormat(InterpContext* cx, uint32_t formatIndex, const char** format, VaCursor* cursor) {
+    *format = StringArg(cx, formatIndex);
+    Value* list = *format ? Arg(cx, formatIndex + 1) : nullptr;
+    return list && ReadVaList(cx, list, cursor);
+}
+
+void VaPrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
+    const char* format;
+    VaCursor cursor;
+    if (!VaFormat(cx, formatIndex, &format, &cursor))
+        return;
+    VaListArguments arguments(cursor);
     std::string text;
     if (FormatOutput(cx, format, &arguments, &text))
         ReturnInt(cx, WriteText(cx, stream, text));
@@ -56,6 +76,17 @@ void ScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex) {
     if (!format)
         return;
     CallArguments targets(formatIndex + 1);
+    int32_t count;
+    if (ScanFormatted(cx, format, &targets, input, &count))
+        ReturnInt(cx, count);
+}
+
+void VaScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex) {
+    const char* format;
+    VaCursor cursor;
+    if (!VaFormat(cx, formatIndex, &format, &cursor))
+        return;
+    VaListArguments targets(cursor);
     int32_t count;
     if (ScanFormatted(cx, format, &targets, input, &count))
         ReturnInt(cx, count);
@@ -108,5 +139,54 @@ int BuiltinSscanf(InterpContext* cx) {
         return 0;
     StringScanInput input(static_cast<const char*>(ElementAddress(source, 0)));
     ScanFrom(cx, &input, 1);
+    return 0;
+}
+
+int BuiltinVprintf(InterpContext* cx) {
+    VaPrintTo(cx, stdout, 0);
+    return 0;
+}
+
+int BuiltinVfprintf(InterpContext* cx) {
+    if (FILE* stream = StreamArgument(cx, 0))
+        VaPrintTo(cx, stream, 1);
+    return 0;
+}
+
+int BuiltinVsprintf(InterpContext* cx) {
+    Value* target = Arg(cx, 0);
+    const char* format;
+    VaCursor cursor;
+    if (!target || !VaFormat(cx, 1, &format, &cursor))
+        return 0;
+    VaListArguments arguments(cursor);
+    std::string text;
+    if (FormatOutput(cx, format, &arguments, &text) && StoreFormattedText(cx, target, text))
+        ReturnInt(cx, static_cast<int32_t>(text.size()));
+    return 0;
+}
+
+int BuiltinVscanf(InterpContext* cx) {
+    CallbackScanInput input(StdinGet, StdinUnget, nullptr);
+    VaScanFrom(cx, &input, 0);
+    return 0;
+}
+
+int BuiltinVfscanf(InterpContext* cx) {
+    FILE* stream = StreamArgument(cx, 0);
+    if (!stream)
+        return 0;
+    StreamReader reader{cx, stream};
+    CallbackScanInput input(StreamGet, StreamUnget, &reader);
+    VaScanFrom(cx, &input, 1);
+    return 0;
+}
+
+int BuiltinVsscanf(InterpContext* cx) {
+    Value* source = CheckedArg(cx, 0, ArgCheck::String);
+    if (!source)
+        return 0;
+    StringScanInput input(static_cast<const char*>(ElementAddress(source, 0)));
+    VaScanFrom(cx, &input, 1);
     return 0;
 }

@@ -10,3 +10,11 @@ int BuiltinSprintf(InterpContext* cx);
 int BuiltinScanf(InterpContext* cx);
 int BuiltinFscanf(InterpContext* cx);
 int BuiltinSscanf(InterpContext* cx);
+// The v-forms take their values from a script va_list (5108 when it names
+// no running call) and leave the va_list where it was.
+int BuiltinVprintf(InterpContext* cx);
+int BuiltinVfprintf(InterpContext* cx);
+int BuiltinVsprintf(InterpContext* cx);
+int BuiltinVscanf(InterpContext* cx);
+int BuiltinVfscanf(InterpContext* cx);
+int BuiltinVsscanf(InterpContext* cx);

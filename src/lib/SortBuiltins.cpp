@@ -1,0 +1,192 @@
+// qsort and bsearch on copies of the elements, compared by a script function.
+//
+// Both work on temporary copies of elements 0 to count - 1, so that nothing
+// a comparison function does to its arguments, and no comparison that fails
+// half way, can leave the array half sorted: the sorted copies are assigned
+// back only when every comparison succeeded.
+//
+// The sort is a stable merge sort of our own rather than the C library's
+// qsort. Elements that compare equal would otherwise end up in an order that
+// differs between C libraries, and a script comparison function that is not
+// consistent (or not transitive) must never make a sort step outside the
+// array, which some qsort implementations do.
+#include "lib/SortBuiltins.h"
+
+#include "eval/ArgList.h"
+#include "eval/Call.h"
+#include "eval/Errors.h"
+#include "eval/InterpContext.h"
+#include "eval/Value.h"
+#include "frontend/FunctionTable.h"
+#include "lib/Builtin.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The copies of the elements and the comparison function that orders them.
+struct SortJob {
+    InterpContext* cx = nullptr;
+    FunctionDef* compare = nullptr;
+    std::vector<Value*> items;
+    bool failed = false;
+
+    ~SortJob() {
+        for (Value* item : items) {
+            DropBinding(item);
+            ReleaseValue(item);
+        }
+    }
+};
+
+// The comparison function's verdict on a and b. After the first failure
+// (an error or exit inside the function, or a result that is not a number,
+// 5111) the job is failed and every further comparison gives 0 without
+// calling the script.
+int32_t Order(SortJob* job, Value* a, Value* b) {
+    if (job->failed)
+        return 0;
+    ArgList* list = NewArgList();
+    PushArgument(list, a, false);
+    PushArgument(list, b, false);
+    Value* result = nullptr;
+    int32_t order = 0;
+    if (!CallWithList(&result, list, job->compare, job->cx)) {
+        job->failed = true;
+    } else if (!result || !IsNumericScalar(result)) {
+        RaiseText(job->cx, MessageText(ErrorNumber::QsortCompareNotInteger));
+        job->failed = true;
+    } else {
+        order = ScalarAsInteger(result);
+    }
+    FreeArgList(list);
+    return order;
+}
+
+// Bottom-up merge sort of job->items; stops comparing once the job fails.
+void MergeSort(SortJob* job) {
+    std::vector<Value*>& items = job->items;
+    size_t count = items.size();
+    std::vector<Value*> merged(count);
+    for (size_t width = 1; width < count && !job->failed; width *= 2) {
+        for (size_t low = 0; low < count; low += 2 * width) {
+            size_t middle = std::min(low + width, count);
+            size_t high = std::min(low + 2 * width, count);
+            size_t left = low, right = middle, out = low;
+            while (left < middle && right < high) {
+                // Ties take the left one first: the sort is stable.
+                if (Order(job, items[right], items[left]) < 0)
+                    merged[out++] = items[right++];
+                else
+                    merged[out++] = items[left++];
+            }
+            while (left < middle)
+                merged[out++] = items[left++];
+            while (right < high)
+                merged[out++] = items[right++];
+        }
+        items.swap(merged);
+    }
+}
+
+// The common start of qsort and bsearch: the count when it is given (at
+// `countIndex`, or none for -1), the array and the comparison function.
+// False when the call ends here, after an error or for a count of 0.
+bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t nameIndex,
+                Value** array, SortJob* job) {
+    int64_t count = -1;
+    if (countIndex >= 0) {
+        Value* given = CheckedArg(cx, static_cast<uint32_t>(countIndex), ArgCheck::Numeric);
+        if (!given)
+            return false;
+        count = ScalarAsInteger(given);
+        if (count == 0)
+            return false;
+    }
+    *array = CheckedArg(cx, arrayIndex, ArgCheck::Array);
+    const char* name = *array ? StringArg(cx, nameIndex) : nullptr;
+    if (!name)
+        return false;
+    job->compare = FindFunction(cx, name, true);
+    if (!job->compare)
+        return false;
+    int64_t available = int64_t(GetSpan(*array, nullptr)) + 1;
+    if (count < 0 && countIndex < 0)
+        count = available;
+    // A negative count is as far beyond the array as C's unsigned count.
+    if (count < 0 || available < count) {
+        RaiseText(cx, MessageText(ErrorNumber::QsortCountTooBig));
+        return false;
+    }
+    job->cx = cx;
+    job->items.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+        HeldValue element(ElementOf(*array, static_cast<int32_t>(i), true));
+        Value* copy = NewValue(TypeUndefined, 0);
+        // Bound for as long as the job holds it, like a variable: a call
+        // lets go of a borrowed argument that nothing binds any more.
+        AddBinding(copy);
+        job->items.push_back(copy);
+        if (TypeOf(element.get()) != TypeUndefined && !Assign(copy, cx, element.get()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// qsort(array [, count], compare): sorts elements 0 to count - 1 in place.
+int BuiltinQsort(InterpContext* cx) {
+    bool counted = ArgCount(cx) == 3;
+    Value* array = nullptr;
+    SortJob job;
+    if (!PrepareJob(cx, 0, counted ? 1 : -1, counted ? 2 : 1, &array, &job))
+        return 0;
+    MergeSort(&job);
+    if (job.failed)
+        return 0;
+    for (size_t i = 0; i < job.items.size(); ++i) {
+        if (TypeOf(job.items[i]) == TypeUndefined)
+            continue;
+        HeldValue element(ElementOf(array, static_cast<int32_t>(i), true));
+        if (!Assign(element.get(), cx, job.items[i]))
+            return 0;
+    }
+    return 0;
+}
+
+// bsearch(key, array [, count], compare): a reference into the array at an
+// element that compares equal to the key, or 0. The comparison function
+// gets the key itself first and a copy of an element second; the halving is
+// the C library's usual one, so of equal elements the one found is the same
+// on every platform.
+int BuiltinBsearch(InterpContext* cx) {
+    bool counted = ArgCount(cx) == 4;
+    Value* key = Arg(cx, 0);
+    Value* array = nullptr;
+    SortJob job;
+    if (!key || !PrepareJob(cx, 1, counted ? 2 : -1, counted ? 3 : 2, &array, &job)) {
+        // A count of 0 finds nothing.
+        if (key && cx->runState == RunState::Normal)
+            ReturnInt(cx, 0);
+        return 0;
+    }
+    size_t low = 0, high = job.items.size();
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        int32_t order = Order(&job, key, job.items[middle]);
+        if (job.failed)
+            return 0;
+        if (order < 0) {
+            high = middle;
+        } else if (order > 0) {
+            low = middle + 1;
+        } else {
+            ReturnValue(cx, ElementOf(array, static_cast<int32_t>(middle), false), ResultKind::New);
+            return 0;
+        }
+    }
+    ReturnInt(cx, 0);
+    return 0;
+}
