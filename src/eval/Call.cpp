@@ -112,18 +112,8 @@ bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, u
     if (call.runState == RunState::Exit)
         RequestExit(caller, call.exitCode);
     caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i) {
-        Value* argument = list->values[i];
-        DropBinding(argument);
-        if (list->owned[i] == BorrowedEntry && argument->bindingWord == 0) {
-            // A member passed by reference (by a builtin, without a pin)
-            // whose structure was cleared during the call: its member entry
-            // let go of it, and the call was the last holder.
-            ReleaseValue(argument);
-            list->values[i] = NewValue(TypeUndefined, 0);
-            list->owned[i] = OwnedEntry;
-        }
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        DropBinding(list->values[i]);
     bool returned = call.result != nullptr;
     if (returned)
         PushArgument(list, call.result, call.resultKind != ResultKind::Reference);
