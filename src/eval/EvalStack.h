@@ -9,10 +9,10 @@
 #pragma once
 
 #include "frontend/TokenCodes.h"
+#include "frontend/TokenNode.h"
 
 #include <cstdint>
 
-struct TokenNode;
 struct Value;
 
 enum class Ownership : uint8_t {
@@ -74,3 +74,65 @@ private:
 
 // Releases what an entry owns.
 void ReleaseEntry(const EvalEntry& entry);
+
+// The storage every frame lives in. The members below are inline because
+// every operand and operator of every expression passes through them.
+struct EvalArena {
+    EvalEntry* entries = nullptr;
+    uint32_t top = 0;
+    uint32_t capacity = 0;
+
+    ~EvalArena();
+    void Grow();
+    EvalEntry& Push() {
+        if (top == capacity)
+            Grow();
+        return entries[top++];
+    }
+};
+
+extern EvalArena evalArena;
+
+inline EvalStack::EvalStack() : base_(evalArena.top) {}
+
+inline EvalStack::~EvalStack() {
+    while (evalArena.top > base_)
+        Pop();
+}
+
+inline uint32_t EvalStack::Size() const { return evalArena.top - base_; }
+
+inline EvalEntry& EvalStack::At(uint32_t position) {
+    return evalArena.entries[evalArena.top - position];
+}
+
+inline TokenCode EvalStack::OperatorAt(uint32_t position) {
+    if (Size() < position)
+        return 0;
+    const EvalEntry& entry = At(position);
+    return entry.IsValue() ? 0 : entry.code;
+}
+
+inline void EvalStack::PushToken(TokenNode* token) {
+    EvalEntry& entry = evalArena.Push();
+    entry.code = token->code;
+    entry.ownership = Ownership::Token;
+    entry.value = token->code == TOK_VALUE ? token->operand.value : nullptr;
+    entry.token = token;
+}
+
+inline void EvalStack::PushOperator(TokenCode code) {
+    evalArena.Push() = EvalEntry{code, Ownership::Token, nullptr, nullptr};
+}
+
+inline void EvalStack::PushValue(Value* value, Ownership ownership) {
+    evalArena.Push() = EvalEntry{TOK_VALUE, ownership, value, nullptr};
+}
+
+inline void EvalStack::Pop() {
+    const EvalEntry& entry = evalArena.entries[--evalArena.top];
+    if (entry.ownership == Ownership::Owned)
+        ReleaseEntry(entry);
+}
+
+inline EvalEntry EvalStack::Take() { return evalArena.entries[--evalArena.top]; }

@@ -8,6 +8,7 @@
 #include "eval/EvalStack.h"
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
+#include "eval/Stepping.h"
 #include "eval/Memory.h"
 #include "eval/Value.h"
 #include "frontend/FunctionTable.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int UnaryClass = PrecedenceClass(TOK_NOT);
 
-TokenNode* Step(TokenNode* token, InterpContext* cx) { return NextToken(token, cx); }
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
 
 bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
                  bool execute);

@@ -8,6 +8,7 @@
 #include "eval/Expression.h"
 #include "eval/InterpContext.h"
 #include "eval/Result.h"
+#include "eval/Stepping.h"
 #include "eval/Value.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
@@ -24,7 +25,7 @@ constexpr size_t StackNeededPerStatement = 2500;
 // statement, a sanitizer's larger frames) comes on top.
 constexpr size_t StackReserve = 256 * 1024;
 
-TokenNode* Step(TokenNode* token, InterpContext* cx) { return NextToken(token, cx); }
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
 
 uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->runState); }
 
