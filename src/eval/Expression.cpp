@@ -11,6 +11,7 @@
 #include "eval/Stepping.h"
 #include "eval/Memory.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/TokenNode.h"
 
@@ -27,6 +28,15 @@ bool AssignElement(InterpContext* cx, Value* target, Value* source) {
     if (source->isLiteralText)
         return AssignText(target, cx, source);
     return Assign(target, cx, source);
+}
+
+// Truth with the integer case first: conditions are mostly comparisons.
+bool TruthOf(InterpContext* cx, Value* value, bool* truth) {
+    if (int32_t* slot = IntegerSlot(value)) {
+        *truth = *slot != 0;
+        return true;
+    }
+    return Truth(value, cx, truth);
 }
 
 // --- Operands ---------------------------------------------------------------
@@ -157,6 +167,12 @@ bool MemberAccess(InterpContext* cx, EvalStack& stack, TokenNode* dot) {
 
 bool PostIncrement(InterpContext* cx, EvalStack& stack, int32_t delta) {
     Value* operand = stack.TopValue();
+    if (int32_t* slot = IntegerSlot(operand); slot && operand->IsLvalue()) {
+        int32_t old = *slot;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(delta));
+        stack.ReplaceTop(NewIntValue(old), Ownership::Owned);
+        return true;
+    }
     if (!operand->IsLvalue())
         return RaiseError(cx, ErrorNumber::NotAnLvalue);
     if (!IsDefined(operand, cx))
@@ -186,7 +202,7 @@ bool Branch(InterpContext* cx, EvalStack& stack, TokenNode** at, bool execute, b
 
 bool Conditional(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execute) {
     bool condition = false;
-    if (execute && !Truth(stack.TopValue(), cx, &condition))
+    if (execute && !TruthOf(cx, stack.TopValue(), &condition))
         return false;
     stack.Pop();
     TokenNode* at = Step(*position, cx);
@@ -207,7 +223,7 @@ bool Logical(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNod
              bool execute) {
     TokenNode* op = *position;
     bool truth = false;
-    if (execute && !Truth(stack.TopValue(), cx, &truth))
+    if (execute && !TruthOf(cx, stack.TopValue(), &truth))
         return false;
     bool isAnd = op->code == TOK_LOGICAL_AND;
     bool evaluateRight = execute && (isAnd ? truth : !truth);
@@ -216,7 +232,7 @@ bool Logical(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNod
     bool produced = false;
     if (!Evaluate(cx, stack, &at, stop, &produced, evaluateRight, false, true) || !produced)
         return RaiseIfNormal(cx, ErrorNumber::LogicalNotEvaluated);
-    if (evaluateRight && !Truth(stack.TopValue(), cx, &truth))
+    if (evaluateRight && !TruthOf(cx, stack.TopValue(), &truth))
         return false;
     stack.PushValue(NewIntValue(truth ? 1 : 0), Ownership::Owned);
     stack.DropBelowTop(3);
@@ -452,7 +468,7 @@ bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
         return false;
     }
     bool truth = false;
-    return execute && Truth(stack.TopValue(), cx, &truth) && truth;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
 }
 
 bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execute) {
@@ -470,5 +486,5 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     }
     *position = Step(close, cx);
     bool truth = false;
-    return execute && Truth(stack.TopValue(), cx, &truth) && truth;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
 }
