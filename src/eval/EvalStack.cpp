@@ -20,21 +20,6 @@ void ReleaseEntry(const EvalEntry& entry) {
 
 void EvalStack::PushPlaceholder() { PushValue(NewValue(TypeUndefined, 0), Ownership::Owned); }
 
-void EvalStack::DropBelowTop(uint32_t count) {
-    EvalEntry top = evalArena.entries[evalArena.top - 1];
-    for (uint32_t i = 2; i <= count + 1; ++i)
-        ReleaseEntry(evalArena.entries[evalArena.top - i]);
-    evalArena.top -= count;
-    evalArena.entries[evalArena.top - 1] = top;
-}
-
-void EvalStack::ReplaceTop(Value* value, Ownership ownership) {
-    EvalEntry& entry = evalArena.entries[evalArena.top - 1];
-    EvalEntry old = entry;
-    entry = EvalEntry{TOK_VALUE, ownership, value, nullptr};
-    ReleaseEntry(old);
-}
-
 void EvalStack::GiveTopTo(EvalStack& outer) {
     if (Size() > 1)
         DropBelowTop(Size() - 1);

@@ -136,3 +136,22 @@ inline void EvalStack::Pop() {
 }
 
 inline EvalEntry EvalStack::Take() { return evalArena.entries[--evalArena.top]; }
+
+inline void EvalStack::DropBelowTop(uint32_t count) {
+    EvalEntry* entries = evalArena.entries;
+    uint32_t top = evalArena.top;
+    for (uint32_t i = top - 1 - count; i < top - 1; ++i) {
+        if (entries[i].ownership == Ownership::Owned)
+            ReleaseEntry(entries[i]);
+    }
+    entries[top - 1 - count] = entries[top - 1];
+    evalArena.top = top - count;
+}
+
+inline void EvalStack::ReplaceTop(Value* value, Ownership ownership) {
+    EvalEntry& entry = evalArena.entries[evalArena.top - 1];
+    EvalEntry old = entry;
+    entry = EvalEntry{TOK_VALUE, ownership, value, nullptr};
+    if (old.ownership == Ownership::Owned)
+        ReleaseEntry(old);
+}

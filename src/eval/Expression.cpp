@@ -413,8 +413,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         break;
     case TOK_LOCAL:
         if (execute) {
-            Value* local = LocalSlot(cx, at->operand.slot);
-            if (!local)
+            Value* local = ExistingLocal(cx->locals, at->operand.slot);
+            if (!local && !(local = LocalSlot(cx, at->operand.slot)))
                 return false;
             stack.PushValue(local, Ownership::Borrowed);
         } else {
