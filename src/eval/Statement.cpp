@@ -14,6 +14,8 @@
 #include "frontend/TokenNode.h"
 #include "platform/StackBounds.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr uint16_t LoopBodyExtra = OutStatementDone | OutContinue | OutBreak;
@@ -396,9 +398,26 @@ uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, 
     return Finished(mask);
 }
 
+// The lowest address at which this thread may still start a statement,
+// learnt from the first measurement: the stack does not move, so later
+// checks are one comparison. (The measurement is taken a frame deeper than
+// here, which only makes the limit a few bytes stricter.)
+thread_local uintptr_t statementFloor = 0;
+
+bool StackTooLow() {
+    char marker;
+    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+    if (!statementFloor) {
+        size_t remaining = RemainingStack();
+        uintptr_t lowest = here > remaining ? here - remaining : 0;
+        statementFloor = lowest + StackNeededPerStatement + StackReserve;
+    }
+    return here < statementFloor;
+}
+
 // The checks made before every statement that is walked.
 bool StatementChecks(InterpContext* cx) {
-    if (RemainingStack() < StackNeededPerStatement + StackReserve) {
+    if (StackTooLow()) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return false;
     }
