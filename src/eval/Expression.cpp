@@ -310,6 +310,41 @@ int PendingClass(EvalStack& stack) {
     return pending ? PrecedenceClass(pending) : 0;
 }
 
+// The right operand of a binary operator when it is a single literal,
+// global or local that no operator after it takes away: pushed here as
+// Evaluate would push it, without a recursive Evaluate. False (nothing
+// done) for anything else.
+bool SimpleOperand(InterpContext* cx, EvalStack& stack, TokenCode op, TokenNode** position,
+                   TokenNode* stop) {
+    TokenNode* at = *position;
+    if (!at || at == stop || (at->code != TOK_VALUE && at->code != TOK_LOCAL))
+        return false;
+    TokenNode* next = at->next;
+    // Markers between them, or an operator that binds the operand more
+    // tightly (or a sign that the operator loop would make binary): the
+    // general path.
+    if (next && next->code <= LastMarkerCode)
+        return false;
+    if (next && IsOperator(next->code)) {
+        TokenCode code = next->code;
+        if (code == TOK_PLUS || code == TOK_MINUS || PrecedenceClass(code) > PrecedenceClass(op) ||
+            (code == TOK_ASSIGN && op == TOK_ASSIGN))
+            return false;
+    }
+    if (at->code == TOK_VALUE) {
+        stack.PushToken(at);
+    } else {
+        Value* local = ExistingLocal(cx->locals, at->operand.slot);
+        if (!local)
+            return false;
+        stack.PushValue(local, Ownership::Borrowed);
+    }
+    if (next)
+        cx->errorToken = next;
+    *position = next;
+    return true;
+}
+
 bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
                     bool execute) {
     TokenNode* op = *position;
@@ -325,7 +360,7 @@ bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, T
             stack.PushPlaceholder();
         }
         at = Step(at->partner, cx);
-    } else {
+    } else if (!(execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
         bool produced = false;
         if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
             return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
