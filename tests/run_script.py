@@ -36,8 +36,9 @@ def parse_header(path):
             line = line.rstrip("\r\n")
             if not line.startswith("//"):
                 break
-            body = line[2:].strip()
-            key, sep, value = body.partition(":")
+            # Only the blank after the colon goes: trailing blanks are part of
+            # an expected line.
+            key, sep, value = line[2:].partition(":")
             if sep and key.strip() in {"exit", "args", "cmd", "out", "out-raw", "err", "err-lacks",
                                                     "in", "only", "cwd", "env"}:
                 keys.append((key.strip(), value[1:] if value.startswith(" ") else value))

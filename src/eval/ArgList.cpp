@@ -1,5 +1,7 @@
 #include "eval/ArgList.h"
 
+#include "eval/EvalStack.h"
+
 #include "eval/Memory.h"
 #include "eval/Value.h"
 
@@ -50,22 +52,29 @@ void PushArgument(ArgList* list, Value* value, bool owned) {
     if (list->count == list->capacity)
         Grow(list);
     list->values[list->count] = value;
-    list->owned[list->count] = owned ? 1 : 0;
+    list->owned[list->count] = owned ? OwnedEntry : BorrowedEntry;
     ++list->count;
 }
 
 Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->values[index]; }
 
+void PushPinnedArgument(ArgList* list, Value* value) {
+    PushArgument(list, value, false);
+    list->owned[list->count - 1] = PinnedEntry;
+}
+
 Value* TakeLastArgument(ArgList* list, bool* owned) {
     --list->count;
-    *owned = list->owned[list->count] != 0;
+    *owned = list->owned[list->count] == OwnedEntry;
     return list->values[list->count];
 }
 
 void ClearArgList(ArgList* list) {
     for (uint32_t i = 0; i < list->count; ++i) {
-        if (list->owned[i])
+        if (list->owned[i] == OwnedEntry)
             ReleaseValue(list->values[i]);
+        else if (list->owned[i] == PinnedEntry)
+            UnpinValue(list->values[i]);
     }
     list->count = 0;
     if (list->values != list->inlineValues) {

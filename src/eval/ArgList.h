@@ -15,6 +15,9 @@ struct Value;
 
 constexpr uint32_t InlineArguments = 8;
 
+// What an entry's `owned` byte says of its value.
+enum : uint8_t { BorrowedEntry = 0, OwnedEntry = 1, PinnedEntry = 2 };
+
 struct ArgList {
     uint32_t count = 0;
     uint32_t capacity = InlineArguments;
@@ -31,6 +34,9 @@ struct ArgList {
 
 ArgList* NewArgList();
 void PushArgument(ArgList* list, Value* value, bool owned);
+// A borrowed value whose pin (PinValue) the list takes over and drops when
+// it lets go of the value.
+void PushPinnedArgument(ArgList* list, Value* value);
 // Argument `index` counted from 0; the list must hold it.
 Value* ArgumentAt(const ArgList* list, uint32_t index);
 // Releases every owned value (arguments and result) and the list.

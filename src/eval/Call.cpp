@@ -111,8 +111,18 @@ bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, u
     if (call.runState == RunState::Exit)
         RequestExit(caller, call.exitCode);
     caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
+    for (uint32_t i = 0; i < count; ++i) {
+        Value* argument = list->values[i];
+        DropBinding(argument);
+        if (list->owned[i] == BorrowedEntry && argument->bindingWord == 0) {
+            // A member passed by reference (by a builtin, without a pin)
+            // whose structure was cleared during the call: its member entry
+            // let go of it, and the call was the last holder.
+            ReleaseValue(argument);
+            list->values[i] = NewValue(TypeUndefined, 0);
+            list->owned[i] = OwnedEntry;
+        }
+    }
     bool returned = call.result != nullptr;
     if (returned)
         PushArgument(list, call.result, call.resultKind != ResultKind::Reference);
@@ -168,7 +178,10 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             // By reference. An element reference is a handle of its own,
             // which the list takes over; variables stay their owners'.
             EvalEntry entry = argument.Take();
-            PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
+            if (entry.ownership == Ownership::Borrowed)
+                PushPinnedArgument(&list, entry.value); // the stack's pin goes with it
+            else
+                PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
         }
         if (at != close) {
             at = StepToken(at, cx);

@@ -20,4 +20,6 @@ void* ReallocateElements(void* storage, size_t, size_t newBytes) {
     return grown;
 }
 
-void FreeElements(void* storage) { FreeLowMemory(storage); }
+void FreeElements(void* storage) {
+    FreeLowMemory(storage);
+}

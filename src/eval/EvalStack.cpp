@@ -13,9 +13,21 @@ void EvalArena::Grow() {
     entries = static_cast<EvalEntry*>(ReallocateOrDie(entries, sizeof(EvalEntry) * capacity));
 }
 
+void PinValue(Value* value) { AddBinding(value); }
+
+void UnpinValue(Value* value) {
+    DropBinding(value);
+    if (value->bindingWord == 0)
+        ReleaseValue(value); // its owner let go of it while it was pinned
+}
+
 void ReleaseEntry(const EvalEntry& entry) {
-    if (entry.ownership == Ownership::Owned && entry.value)
+    if (!entry.value)
+        return;
+    if (entry.ownership == Ownership::Owned)
         ReleaseValue(entry.value);
+    else if (entry.ownership == Ownership::Borrowed)
+        UnpinValue(entry.value);
 }
 
 void EvalStack::PushPlaceholder() { PushValue(NewValue(TypeUndefined, 0), Ownership::Owned); }

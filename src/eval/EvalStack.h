@@ -17,7 +17,9 @@ struct Value;
 
 enum class Ownership : uint8_t {
     Token = 0,    // a token of the stream: an operator or a TOK_VALUE (literal, global)
-    Borrowed = 1, // a value that belongs to someone else (local, member, reference)
+    Borrowed = 1, // a value that belongs to someone else (local, member, reference);
+                  // the entry pins it with a binding, so that its owner letting go
+                  // of it mid-expression (s.m + (s = 5)) does not free it under us
     Owned = 2,    // a temporary, released with the entry
 };
 
@@ -72,8 +74,13 @@ private:
     uint32_t base_;
 };
 
-// Releases what an entry owns.
+// Releases what an entry owns, or unpins what it borrows.
 void ReleaseEntry(const EvalEntry& entry);
+
+// A binding held by whoever borrows a value for a while; the last unpin of
+// a value its owner no longer holds releases it.
+void PinValue(Value* value);
+void UnpinValue(Value* value);
 
 // The storage every frame lives in. The members below are inline because
 // every operand and operator of every expression passes through them.
@@ -126,12 +133,14 @@ inline void EvalStack::PushOperator(TokenCode code) {
 }
 
 inline void EvalStack::PushValue(Value* value, Ownership ownership) {
+    if (ownership == Ownership::Borrowed)
+        PinValue(value);
     evalArena.Push() = EvalEntry{TOK_VALUE, ownership, value, nullptr};
 }
 
 inline void EvalStack::Pop() {
     const EvalEntry& entry = evalArena.entries[--evalArena.top];
-    if (entry.ownership == Ownership::Owned)
+    if (entry.ownership != Ownership::Token)
         ReleaseEntry(entry);
 }
 
@@ -141,7 +150,7 @@ inline void EvalStack::DropBelowTop(uint32_t count) {
     EvalEntry* entries = evalArena.entries;
     uint32_t top = evalArena.top;
     for (uint32_t i = top - 1 - count; i < top - 1; ++i) {
-        if (entries[i].ownership == Ownership::Owned)
+        if (entries[i].ownership != Ownership::Token)
             ReleaseEntry(entries[i]);
     }
     entries[top - 1 - count] = entries[top - 1];
@@ -149,9 +158,11 @@ inline void EvalStack::DropBelowTop(uint32_t count) {
 }
 
 inline void EvalStack::ReplaceTop(Value* value, Ownership ownership) {
+    if (ownership == Ownership::Borrowed)
+        PinValue(value);
     EvalEntry& entry = evalArena.entries[evalArena.top - 1];
     EvalEntry old = entry;
     entry = EvalEntry{TOK_VALUE, ownership, value, nullptr};
-    if (old.ownership == Ownership::Owned)
+    if (old.ownership != Ownership::Token)
         ReleaseEntry(old);
 }

@@ -69,6 +69,13 @@ bool CallOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, bool
         FreeMemory(open->operand.text);
         open->code = TOK_CALL_RESOLVED;
         open->operand.function = function;
+    } else if (execute && open->operand.function->detached) {
+        // The function was replaced or removed since this call was resolved:
+        // the call goes to whatever now has its name.
+        FunctionDef* function = FindFunction(cx, open->operand.function->name, true);
+        if (!function)
+            return false;
+        open->operand.function = function;
     }
     if (execute) {
         bool returned = EvaluateCall(cx, stack, open);

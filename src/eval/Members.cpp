@@ -20,7 +20,10 @@ void ClearMembers(MemberList* members) {
     members->tail = nullptr;
     while (member) {
         Member* next = member->next;
-        ReleaseValue(member->value);
+        if (member->value->Bindings() > 1)
+            DropBinding(member->value); // a running call holds it and releases it
+        else
+            ReleaseValue(member->value);
         FreeMemory(member->name);
         delete member;
         member = next;

@@ -19,12 +19,25 @@ std::string FoldedKey(const char* name) {
     return key;
 }
 
-// The definition is freed now unless a call is running it.
-void Discard(FunctionDef* def) {
-    if (def->activeCalls > 0)
-        def->detached = true;
-    else
-        FreeFunctionDef(def);
+// The tokens and local names of a definition; the record and its name stay.
+void FreeFunctionBody(FunctionDef* def) {
+    if (def->isScript && def->bodyOpen)
+        DeleteTokenList(def->bodyOpen);
+    def->bodyOpen = nullptr;
+    for (int32_t i = 0; i < def->localNameCount; ++i)
+        FreeMemory(def->localNames[i]);
+    FreeMemory(def->localNames);
+    def->localNames = nullptr;
+    def->localNameCount = 0;
+}
+
+// Detaches a replaced or removed definition; its body goes now unless a
+// call is running it.
+void Discard(FunctionTable* table, FunctionDef* def) {
+    def->detached = true;
+    table->retired.push_back(def);
+    if (def->activeCalls == 0)
+        FreeFunctionBody(def);
 }
 
 // Takes the newest entry of the name out of the table.
@@ -38,7 +51,7 @@ bool DropNewest(FunctionTable* table, const std::string& key) {
         table->byName.erase(found);
     FunctionDef* def = *entry;
     table->entries.erase(entry);
-    Discard(def);
+    Discard(table, def);
     return true;
 }
 
@@ -51,8 +64,11 @@ FunctionTable* NewFunctionTable(FunctionTable* parent) {
 }
 
 void DestroyFunctionTable(FunctionTable* table) {
+    // Nothing runs any more when a table goes with its context.
     for (FunctionDef* def : table->entries)
-        Discard(def);
+        FreeFunctionDef(def);
+    for (FunctionDef* def : table->retired)
+        FreeFunctionDef(def);
     delete table;
 }
 
@@ -99,11 +115,7 @@ void RemoveFunction(FunctionTable* table, const char* name) {
 }
 
 void FreeFunctionDef(FunctionDef* def) {
-    if (def->isScript && def->bodyOpen)
-        DeleteTokenList(def->bodyOpen);
-    for (int32_t i = 0; i < def->localNameCount; ++i)
-        FreeMemory(def->localNames[i]);
-    FreeMemory(def->localNames);
+    FreeFunctionBody(def);
     FreeMemory(def->name);
     delete def;
 }
@@ -112,5 +124,5 @@ void HoldFunction(FunctionDef* def) { ++def->activeCalls; }
 
 void ReleaseFunction(FunctionDef* def) {
     if (--def->activeCalls == 0 && def->detached)
-        FreeFunctionDef(def);
+        FreeFunctionBody(def);
 }

@@ -32,8 +32,10 @@ struct FunctionDef {
     const BuiltinEntry* entry;
     GroupState* groupState;
 
-    // Calls running now. A definition replaced or removed while it runs is
-    // only unlinked; the last returning call frees it.
+    // Calls running now. A definition replaced or removed is detached: its
+    // body goes when no call runs it any more, its record (and name) stays
+    // with the table, so that calls resolved to it find their way to the
+    // function that replaced it.
     int32_t activeCalls;
     bool detached;
 };
@@ -44,6 +46,7 @@ struct FunctionTable {
     // Entries by folded name, newest last: lookups and replacements cost the
     // same with twenty thousand functions as with two.
     std::unordered_map<std::string, std::vector<Entries::iterator>> byName;
+    std::vector<FunctionDef*> retired; // replaced or removed, kept until the table goes
     FunctionTable* parent = nullptr;
 };
 

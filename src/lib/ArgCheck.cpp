@@ -100,3 +100,16 @@ bool ArgTruth(InterpContext* cx, uint32_t index, bool* truth) {
     Value* value = Arg(cx, index);
     return value && Truth(value, cx, truth);
 }
+
+const char* StringArg(InterpContext* cx, uint32_t index) {
+    Value* value = CheckedArg(cx, index, ArgCheck::String);
+    return value ? static_cast<const char*>(ElementAddress(value, 0)) : nullptr;
+}
+
+bool IntegerArg(InterpContext* cx, uint32_t index, int32_t* number) {
+    Value* value = CheckedArg(cx, index, ArgCheck::Numeric);
+    if (!value)
+        return false;
+    *number = ScalarAsInteger(value);
+    return true;
+}

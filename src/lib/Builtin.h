@@ -50,6 +50,11 @@ Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check);
 // The check on a value that is not itself an argument (no parameter number
 // in the message).
 bool CheckValue(InterpContext* cx, Value* value, ArgCheck check);
+// The text of a String argument (zero-terminated from its position), or
+// null after raising.
+const char* StringArg(InterpContext* cx, uint32_t index);
+// A Numeric argument read as a 32-bit integer; false after raising.
+bool IntegerArg(InterpContext* cx, uint32_t index, int32_t* number);
 // The truth of argument `index`; false after raising.
 bool ArgTruth(InterpContext* cx, uint32_t index, bool* truth);
 void ReturnValue(InterpContext* cx, Value* value, ResultKind kind);

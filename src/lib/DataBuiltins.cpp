@@ -1,6 +1,7 @@
 // The data group: packing and unpacking binary data, the type and shape of
 // values, process memory, file names, the screen, other programs and further
 // Vok code.
+#include "driver/HostScreen.h"
 #include "eval/ArgList.h"
 #include "eval/Call.h"
 #include "eval/Errors.h"
@@ -49,7 +50,9 @@ void ReturnUnpacked(InterpContext* cx, Value* description, const Field& field, b
 }
 
 // The text of a checked string argument (the check keeps a zero after it).
-const char* TextOf(Value* text) { return static_cast<const char*>(ElementAddress(text, 0)); }
+const char* TextOf(Value* text) {
+    return static_cast<const char*>(ElementAddress(text, 0));
+}
 
 // Script addresses are 32-bit integers.
 uintptr_t AddressArgument(Value* address) {
@@ -379,6 +382,17 @@ int BuiltinFunction(InterpContext* cx) {
     return 0;
 }
 
+// suspend(milliseconds): the host waits (a window host keeps handling
+// messages meanwhile). A negative time waits for nothing.
+int BuiltinSuspend(InterpContext* cx) {
+    Value* time = CheckedArg(cx, 0, ArgCheck::Numeric);
+    if (!time)
+        return 0;
+    int32_t milliseconds = ScalarAsInteger(time);
+    static_cast<void>(WaitMilliseconds(cx, milliseconds > 0 ? uint32_t(milliseconds) : 0));
+    return 0;
+}
+
 } // namespace
 
 constexpr BuiltinEntry DataBuiltins[] = {
@@ -399,6 +413,7 @@ constexpr BuiltinEntry DataBuiltins[] = {
     {"pointer", BuiltinPointer, 1, 1},
     {"poke", BuiltinPoke, 2, 3},
     {"SetArraySpan", BuiltinSetArraySpan, 2, 3},
+    {"suspend", BuiltinSuspend, 1, 1},
     {"undefine", BuiltinUndefine, 1, 1},
     {"ScreenClear", BuiltinScreenClear, 0, 0},
     {"ScreenCursor", BuiltinScreenCursor, 0, 2},

@@ -43,9 +43,13 @@ uint32_t CodeSize(int32_t code) {
     }
 }
 
-bool IsSignedCode(int32_t code) { return code >= CodeSword32 && code % 2 == 0; }
+bool IsSignedCode(int32_t code) {
+    return code >= CodeSword32 && code % 2 == 0;
+}
 
-bool IsPadding(const Member* member) { return member->name[0] == '_'; }
+bool IsPadding(const Member* member) {
+    return member->name[0] == '_';
+}
 
 // The size without raising; false for an invalid description.
 bool SizeOf(Value* description, uint64_t* size) {
@@ -127,8 +131,8 @@ bool PackBuffer(InterpContext* cx, uint32_t size, Value* value, unsigned char* f
     if (!CheckValue(cx, value, ArgCheck::Bytes))
         return false;
     int64_t stored = int64_t(GetSpan(value, nullptr)) + 1;
-    uint32_t count = stored < int64_t(size) ? static_cast<uint32_t>(std::max<int64_t>(stored, 0))
-                                            : size;
+    uint32_t count =
+        stored < int64_t(size) ? static_cast<uint32_t>(std::max<int64_t>(stored, 0)) : size;
     if (count < size)
         std::memset(field + count, 0, size - count);
     if (count > 0)
@@ -147,9 +151,8 @@ bool PackStructure(InterpContext* cx, Value* description, Value* value, unsigned
     for (Member* member = NextMember(description, nullptr); member;
          member = NextMember(description, member)) {
         uint32_t size = KnownSize(member->value);
-        Value* part = IsPadding(member)
-                          ? nullptr
-                          : FindMember(value, member->name, false, TypeUndefined, 0);
+        Value* part =
+            IsPadding(member) ? nullptr : FindMember(value, member->name, false, TypeUndefined, 0);
         if (!part)
             std::memset(field, 0, size);
         else if (!PackValue(cx, member->value, part, field, bigEndian))
@@ -232,8 +235,8 @@ bool PackValue(InterpContext* cx, Value* description, Value* value, unsigned cha
     return RaiseError(cx, ErrorNumber::InvalidDataDescription);
 }
 
-bool UnpackValue(InterpContext* cx, Value* description, const unsigned char* field,
-                 Value* target, bool bigEndian) {
+bool UnpackValue(InterpContext* cx, Value* description, const unsigned char* field, Value* target,
+                 bool bigEndian) {
     int32_t number = 0;
     switch (ShapeOf(description, &number)) {
     case Shape::Buffer:

@@ -3,6 +3,7 @@
 #include "driver/EnvironmentScope.h"
 #include "eval/Value.h"
 #include "lib/Builtin.h"
+#include "lib/CallArguments.h"
 #include "lib/PrintEngine.h"
 #include "platform/Shell.h"
 
@@ -12,30 +13,11 @@
 
 namespace {
 
-const char* TextArg(InterpContext* cx, uint32_t index) {
-    Value* value = CheckedArg(cx, index, ArgCheck::String);
-    return value ? static_cast<const char*>(ElementAddress(value, 0)) : nullptr;
-}
-
 Value* NewString(InterpContext* cx, const char* text, size_t length) {
     Value* value = NewValue(TypeUndefined, 0);
     (void)AssignString(value, cx, text, length); // an undefined value always takes a string
     return value;
 }
-
-// The values after the format, for system's formatting.
-class SystemArguments final : public ArgumentSource {
-public:
-    Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) override {
-        uint32_t at = index + 1;
-        switch (need) {
-        case FormatNeed::Numeric: return CheckedArg(cx, at, ArgCheck::Numeric);
-        case FormatNeed::String: return CheckedArg(cx, at, ArgCheck::String);
-        case FormatNeed::Target: return Arg(cx, at);
-        }
-        return nullptr;
-    }
-};
 
 } // namespace
 
@@ -43,7 +25,7 @@ int BuiltinGetenv(InterpContext* cx) {
     PublishEnvironment();
     EnvironmentScope* scope = CurrentEnvironmentScope();
     if (ArgCount(cx) == 1) {
-        const char* name = TextArg(cx, 0);
+        const char* name = StringArg(cx, 0);
         if (!name)
             return 0;
         const char* text = EnvironmentEntryText(name);
@@ -70,7 +52,7 @@ int BuiltinGetenv(InterpContext* cx) {
 }
 
 int BuiltinPutenv(InterpContext* cx) {
-    const char* given = TextArg(cx, 0);
+    const char* given = StringArg(cx, 0);
     Value* value = given ? Arg(cx, 1) : nullptr;
     if (!value)
         return 0;
@@ -79,7 +61,7 @@ int BuiltinPutenv(InterpContext* cx) {
         return 0;
     }
     bool remove = IsNull(value);
-    const char* text = remove ? nullptr : TextArg(cx, 1);
+    const char* text = remove ? nullptr : StringArg(cx, 1);
     if (!remove && !text)
         return 0;
     std::string name = given;
@@ -100,7 +82,7 @@ int BuiltinPutenv(InterpContext* cx) {
 }
 
 int BuiltinESet(InterpContext* cx) {
-    if (const char* name = TextArg(cx, 0)) {
+    if (const char* name = StringArg(cx, 0)) {
         if (WriteEnvironmentFile(cx, std::string(name).c_str()))
             ReturnInt(cx, 1);
     }
@@ -117,13 +99,13 @@ int BuiltinSystem(InterpContext* cx) {
             ReturnInt(cx, CommandProcessorExists() ? 1 : 0);
             return 0;
         }
-        const char* text = TextArg(cx, 0);
+        const char* text = StringArg(cx, 0);
         if (!text)
             return 0;
         command = text;
     } else {
-        const char* format = TextArg(cx, 0);
-        SystemArguments arguments;
+        const char* format = StringArg(cx, 0);
+        CallArguments arguments(1);
         if (!format || !FormatOutput(cx, format, &arguments, &command))
             return 0;
     }

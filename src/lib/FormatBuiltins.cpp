@@ -3,6 +3,7 @@
 #include "driver/HostScreen.h"
 #include "eval/Value.h"
 #include "lib/Builtin.h"
+#include "lib/CallArguments.h"
 #include "lib/PrintEngine.h"
 #include "lib/ScanEngine.h"
 #include "lib/StreamTable.h"
@@ -11,36 +12,6 @@
 #include <string>
 
 namespace {
-
-// The call's own arguments from `first` on, as the engines take them.
-class CallArguments final : public ArgumentSource {
-public:
-    explicit CallArguments(uint32_t first) : first_(first) {}
-
-    Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) override {
-        uint32_t at = first_ + index;
-        switch (need) {
-        case FormatNeed::Numeric: return CheckedArg(cx, at, ArgCheck::Numeric);
-        case FormatNeed::String: return CheckedArg(cx, at, ArgCheck::String);
-        case FormatNeed::Target: return Arg(cx, at);
-        }
-        return nullptr;
-    }
-
-private:
-    uint32_t first_;
-};
-
-const char* FormatArg(InterpContext* cx, uint32_t index) {
-    Value* format = CheckedArg(cx, index, ArgCheck::String);
-    return format ? static_cast<const char*>(ElementAddress(format, 0)) : nullptr;
-}
-
-FILE* StreamArg(InterpContext* cx, uint32_t index) {
-    Value* value = Arg(cx, index);
-    StreamTable* table = reinterpret_cast<StreamTable*>(GroupStateOf(cx));
-    return value ? StreamOfValue(cx, table, value) : nullptr;
-}
 
 // Writes formatted text to a stream through the host. Text holding a zero
 // byte (from "%c" of 0) goes out by length, as "%s" would stop at it.
@@ -51,7 +22,7 @@ int WriteText(InterpContext* cx, FILE* stream, const std::string& text) {
 }
 
 void PrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
-    const char* format = FormatArg(cx, formatIndex);
+    const char* format = StringArg(cx, formatIndex);
     if (!format)
         return;
     CallArguments arguments(formatIndex + 1);
@@ -81,7 +52,7 @@ int StdinGet(void*) { return std::getchar(); }
 void StdinUnget(void*, int c) { std::ungetc(c, stdin); }
 
 void ScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex) {
-    const char* format = FormatArg(cx, formatIndex);
+    const char* format = StringArg(cx, formatIndex);
     if (!format)
         return;
     CallArguments targets(formatIndex + 1);
@@ -98,14 +69,14 @@ int BuiltinPrintf(InterpContext* cx) {
 }
 
 int BuiltinFprintf(InterpContext* cx) {
-    if (FILE* stream = StreamArg(cx, 0))
+    if (FILE* stream = StreamArgument(cx, 0))
         PrintTo(cx, stream, 1);
     return 0;
 }
 
 int BuiltinSprintf(InterpContext* cx) {
     Value* target = Arg(cx, 0);
-    const char* format = target ? FormatArg(cx, 1) : nullptr;
+    const char* format = target ? StringArg(cx, 1) : nullptr;
     if (!format)
         return 0;
     CallArguments arguments(2);
@@ -122,7 +93,7 @@ int BuiltinScanf(InterpContext* cx) {
 }
 
 int BuiltinFscanf(InterpContext* cx) {
-    FILE* stream = StreamArg(cx, 0);
+    FILE* stream = StreamArgument(cx, 0);
     if (!stream)
         return 0;
     StreamReader reader{cx, stream};

@@ -23,3 +23,12 @@ GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState);
 // The stream group keeps the context's stream table.
 GroupState* ConstructStreamState(InterpContext* cx, GroupState* parentState);
 void DestroyStreamState(InterpContext* cx, GroupState* state);
+
+// The string group keeps the string strtok works on and where it goes on.
+GroupState* ConstructStringState(InterpContext* cx, GroupState* parentState);
+void DestroyStringState(InterpContext* cx, GroupState* state);
+
+// The time group keeps the processor clock reading taken when it was built,
+// from which clock counts.
+GroupState* ConstructTimeState(InterpContext* cx, GroupState* parentState);
+void DestroyTimeState(InterpContext* cx, GroupState* state);

@@ -100,13 +100,11 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     // 9.
     DefineAll(cx, UtilityConstants);
     RegisterGroup(cx, UtilityBuiltins, nullptr, nullptr);
-    // 10. FIXME: the string group keeps the position of strtok, once it
-    // exists.
-    RegisterGroup(cx, StringBuiltins, nullptr, nullptr);
-    // 11. FIXME: the time group keeps the processor clock at its start, once
-    // clock exists.
+    // 10. The string group keeps the string strtok works on.
+    RegisterGroup(cx, StringBuiltins, ConstructStringState, DestroyStringState);
+    // 11. The time group keeps the processor clock at its start.
     DefineConstant(cx, "CLOCKS_PER_SEC", 100);
-    RegisterGroup(cx, TimeBuiltins, nullptr, nullptr);
+    RegisterGroup(cx, TimeBuiltins, ConstructTimeState, DestroyTimeState);
     // 12.
     RegisterHostGroups(cx);
 }

@@ -17,14 +17,6 @@ void ReturnPosition(InterpContext* cx, int32_t column, int32_t row) {
     ReturnValue(cx, position, ResultKind::New);
 }
 
-bool IntArg(InterpContext* cx, uint32_t index, int32_t* number) {
-    Value* value = CheckedArg(cx, index, ArgCheck::Numeric);
-    if (!value)
-        return false;
-    *number = ScalarAsInteger(value);
-    return true;
-}
-
 } // namespace
 
 // Only a host whose screen can change size takes arguments: the size, and
@@ -38,12 +30,12 @@ int BuiltinScreenSize(InterpContext* cx) {
     }
     if (count >= 1) {
         int32_t columns, rows;
-        if (!IntArg(cx, 0, &columns) || !Arg(cx, 1) || !IntArg(cx, 1, &rows))
+        if (!IntegerArg(cx, 0, &columns) || !Arg(cx, 1) || !IntegerArg(cx, 1, &rows))
             return 0;
         SetScreenSize(cx, columns < 1 ? 1 : columns, rows < 1 ? 1 : rows);
         int32_t lines;
         if (count == 3) {
-            if (!IntArg(cx, 2, &lines))
+            if (!IntegerArg(cx, 2, &lines))
                 return 0;
             SetScrollback(cx, lines);
         }
@@ -58,7 +50,7 @@ int BuiltinScreenCursor(InterpContext* cx) {
     int32_t column = 0, row = 0;
     GetCursor(cx, &column, &row);
     if (ArgCount(cx) >= 1) {
-        if (!IntArg(cx, 0, &column) || (ArgCount(cx) == 2 && !IntArg(cx, 1, &row)))
+        if (!IntegerArg(cx, 0, &column) || (ArgCount(cx) == 2 && !IntegerArg(cx, 1, &row)))
             return 0;
         int32_t columns = 0, rows = 0;
         GetScreenSize(cx, &columns, &rows);

@@ -22,27 +22,6 @@ namespace {
 // Lines read without a length are at most this long.
 constexpr int DefaultLineLength = 1000;
 
-StreamTable* TableOf(InterpContext* cx) { return reinterpret_cast<StreamTable*>(GroupStateOf(cx)); }
-
-// The text of a string argument, or null after raising.
-const char* TextArg(InterpContext* cx, uint32_t index) {
-    Value* value = CheckedArg(cx, index, ArgCheck::String);
-    return value ? static_cast<const char*>(ElementAddress(value, 0)) : nullptr;
-}
-
-FILE* StreamArg(InterpContext* cx, uint32_t index) {
-    Value* value = Arg(cx, index);
-    return value ? StreamOfValue(cx, TableOf(cx), value) : nullptr;
-}
-
-bool IntArg(InterpContext* cx, uint32_t index, int32_t* number) {
-    Value* value = CheckedArg(cx, index, ArgCheck::Numeric);
-    if (!value)
-        return false;
-    *number = ScalarAsInteger(value);
-    return true;
-}
-
 // A new string holding `text`; `target` (if any) receives a copy.
 void ReturnText(InterpContext* cx, const char* text, size_t length, Value* target) {
     Value* result = NewValue(TypeUndefined, 0);
@@ -65,27 +44,27 @@ int WriteResult(InterpContext* cx, int written, int success) {
 }
 
 int BuiltinFopen(InterpContext* cx) {
-    const char* name = TextArg(cx, 0);
-    const char* mode = name ? TextArg(cx, 1) : nullptr;
+    const char* name = StringArg(cx, 0);
+    const char* mode = name ? StringArg(cx, 1) : nullptr;
     if (mode)
-        ReturnValue(cx, OpenStream(cx, TableOf(cx), name, mode), ResultKind::New);
+        ReturnValue(cx, OpenStream(cx, CallStreamTable(cx), name, mode), ResultKind::New);
     return 0;
 }
 
 int BuiltinFreopen(InterpContext* cx) {
-    const char* name = TextArg(cx, 0);
-    const char* mode = name ? TextArg(cx, 1) : nullptr;
+    const char* name = StringArg(cx, 0);
+    const char* mode = name ? StringArg(cx, 1) : nullptr;
     Value* stream = mode ? Arg(cx, 2) : nullptr;
     if (!stream)
         return 0;
-    if (Value* result = ReopenStream(cx, TableOf(cx), stream, name, mode))
+    if (Value* result = ReopenStream(cx, CallStreamTable(cx), stream, name, mode))
         ReturnValue(cx, result, ResultKind::New);
     return 0;
 }
 
 int BuiltinFclose(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
-        ReturnInt(cx, CloseStream(cx, TableOf(cx), file));
+    if (FILE* file = StreamArgument(cx, 0))
+        ReturnInt(cx, CloseStream(cx, CallStreamTable(cx), file));
     return 0;
 }
 
@@ -94,11 +73,11 @@ int BuiltinFgets(InterpContext* cx) {
     uint32_t count = ArgCount(cx);
     Value* target = count >= 2 ? Arg(cx, 0) : nullptr;
     int32_t length = DefaultLineLength;
-    if (count == 3 && !IntArg(cx, 1, &length))
+    if (count == 3 && !IntegerArg(cx, 1, &length))
         return 0;
     if (length <= 0)
         length = DefaultLineLength;
-    FILE* file = StreamArg(cx, count - 1);
+    FILE* file = StreamArgument(cx, count - 1);
     if (!file)
         return 0;
     std::string buffer(static_cast<size_t>(length) + 1, '\0');
@@ -124,7 +103,7 @@ int BuiltinGets(InterpContext* cx) {
 
 // fgetc and getc are the same.
 int BuiltinFgetc(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
+    if (FILE* file = StreamArgument(cx, 0))
         ReturnInt(cx, HostGetc(cx, file));
     return 0;
 }
@@ -136,9 +115,9 @@ int BuiltinGetchar(InterpContext* cx) {
 
 int BuiltinUngetc(InterpContext* cx) {
     int32_t character;
-    if (!IntArg(cx, 0, &character))
+    if (!IntegerArg(cx, 0, &character))
         return 0;
-    if (FILE* file = StreamArg(cx, 1))
+    if (FILE* file = StreamArgument(cx, 1))
         ReturnInt(cx, HostUngetc(cx, character, file));
     return 0;
 }
@@ -151,30 +130,30 @@ int PutCharacter(InterpContext* cx, int32_t character, FILE* file) {
 // fputc and putc are the same.
 int BuiltinFputc(InterpContext* cx) {
     int32_t character;
-    if (!IntArg(cx, 0, &character))
+    if (!IntegerArg(cx, 0, &character))
         return 0;
-    if (FILE* file = StreamArg(cx, 1))
+    if (FILE* file = StreamArgument(cx, 1))
         ReturnInt(cx, PutCharacter(cx, character, file));
     return 0;
 }
 
 int BuiltinPutchar(InterpContext* cx) {
     int32_t character;
-    if (IntArg(cx, 0, &character))
+    if (IntegerArg(cx, 0, &character))
         ReturnInt(cx, PutCharacter(cx, character, stdout));
     return 0;
 }
 
 int BuiltinFputs(InterpContext* cx) {
-    const char* text = TextArg(cx, 0);
-    FILE* file = text ? StreamArg(cx, 1) : nullptr;
+    const char* text = StringArg(cx, 0);
+    FILE* file = text ? StreamArgument(cx, 1) : nullptr;
     if (file)
         ReturnInt(cx, WriteResult(cx, HostPrintf(cx, file, "%s", text), 0));
     return 0;
 }
 
 int BuiltinPuts(InterpContext* cx) {
-    if (const char* text = TextArg(cx, 0))
+    if (const char* text = StringArg(cx, 0))
         ReturnInt(cx, WriteResult(cx, HostPrintf(cx, stdout, "%s\n", text), 0));
     return 0;
 }
@@ -188,7 +167,7 @@ bool IsByteCount(Value* description) {
 int BuiltinFwrite(InterpContext* cx) {
     Value* value = Arg(cx, 0);
     Value* description = value ? Arg(cx, 1) : nullptr;
-    FILE* file = description ? StreamArg(cx, 2) : nullptr;
+    FILE* file = description ? StreamArgument(cx, 2) : nullptr;
     uint32_t size;
     bool bigEndian;
     if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
@@ -211,7 +190,7 @@ int BuiltinFwrite(InterpContext* cx) {
 int BuiltinFread(InterpContext* cx) {
     Value* target = Arg(cx, 0);
     Value* description = target ? Arg(cx, 1) : nullptr;
-    FILE* file = description ? StreamArg(cx, 2) : nullptr;
+    FILE* file = description ? StreamArgument(cx, 2) : nullptr;
     uint32_t size;
     bool bigEndian;
     if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
@@ -239,22 +218,22 @@ int BuiltinFread(InterpContext* cx) {
 }
 
 int BuiltinFseek(InterpContext* cx) {
-    FILE* file = StreamArg(cx, 0);
+    FILE* file = StreamArgument(cx, 0);
     int32_t offset, origin = SEEK_SET;
-    if (!file || !IntArg(cx, 1, &offset) || (ArgCount(cx) == 3 && !IntArg(cx, 2, &origin)))
+    if (!file || !IntegerArg(cx, 1, &offset) || (ArgCount(cx) == 3 && !IntegerArg(cx, 2, &origin)))
         return 0;
     ReturnInt(cx, std::fseek(file, offset, origin));
     return 0;
 }
 
 int BuiltinFtell(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
+    if (FILE* file = StreamArgument(cx, 0))
         ReturnInt(cx, static_cast<int32_t>(std::ftell(file)));
     return 0;
 }
 
 int BuiltinRewind(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
+    if (FILE* file = StreamArgument(cx, 0))
         std::rewind(file);
     return 0;
 }
@@ -264,7 +243,7 @@ int BuiltinRewind(InterpContext* cx) {
 constexpr size_t PositionBytes = 8;
 
 int BuiltinFgetpos(InterpContext* cx) {
-    FILE* file = StreamArg(cx, 0);
+    FILE* file = StreamArgument(cx, 0);
     Value* target = file ? Arg(cx, 1) : nullptr;
     if (!target)
         return 0;
@@ -285,7 +264,7 @@ int BuiltinFgetpos(InterpContext* cx) {
 }
 
 int BuiltinFsetpos(InterpContext* cx) {
-    FILE* file = StreamArg(cx, 0);
+    FILE* file = StreamArgument(cx, 0);
     Value* position = file ? Arg(cx, 1) : nullptr;
     if (!position)
         return 0;
@@ -304,19 +283,19 @@ int BuiltinFsetpos(InterpContext* cx) {
 }
 
 int BuiltinFeof(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
+    if (FILE* file = StreamArgument(cx, 0))
         ReturnInt(cx, std::feof(file) ? 16 : 0);
     return 0;
 }
 
 int BuiltinFerror(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
+    if (FILE* file = StreamArgument(cx, 0))
         ReturnInt(cx, std::ferror(file) ? 32 : 0);
     return 0;
 }
 
 int BuiltinClearerr(InterpContext* cx) {
-    if (FILE* file = StreamArg(cx, 0))
+    if (FILE* file = StreamArgument(cx, 0))
         std::clearerr(file);
     return 0;
 }
@@ -329,20 +308,20 @@ int BuiltinFflush(InterpContext* cx) {
         ReturnInt(cx, std::fflush(nullptr));
         return 0;
     }
-    if (FILE* file = StreamOfValue(cx, TableOf(cx), stream))
+    if (FILE* file = StreamOfValue(cx, CallStreamTable(cx), stream))
         ReturnInt(cx, std::fflush(file));
     return 0;
 }
 
 int BuiltinRemove(InterpContext* cx) {
-    if (const char* name = TextArg(cx, 0))
+    if (const char* name = StringArg(cx, 0))
         ReturnInt(cx, std::remove(name));
     return 0;
 }
 
 int BuiltinRename(InterpContext* cx) {
-    const char* from = TextArg(cx, 0);
-    const char* to = from ? TextArg(cx, 1) : nullptr;
+    const char* from = StringArg(cx, 0);
+    const char* to = from ? StringArg(cx, 1) : nullptr;
     if (to)
         ReturnInt(cx, std::rename(from, to));
     return 0;
@@ -358,7 +337,7 @@ int BuiltinTmpnam(InterpContext* cx) {
 }
 
 int BuiltinTmpfile(InterpContext* cx) {
-    ReturnValue(cx, OpenTemporaryStream(cx, TableOf(cx)), ResultKind::New);
+    ReturnValue(cx, OpenTemporaryStream(cx, CallStreamTable(cx)), ResultKind::New);
     return 0;
 }
 
@@ -368,7 +347,7 @@ int BuiltinPerror(InterpContext* cx) {
         Value* value = Arg(cx, 0);
         if (!value)
             return 0;
-        if (!IsNull(value) && !(text = TextArg(cx, 0)))
+        if (!IsNull(value) && !(text = StringArg(cx, 0)))
             return 0;
     }
     std::perror(text);

@@ -5,6 +5,7 @@
 #include "eval/InterpContext.h"
 #include "eval/Scope.h"
 #include "eval/Value.h"
+#include "lib/Builtin.h"
 #include "platform/Files.h"
 
 #include <cstring>
@@ -144,6 +145,15 @@ FILE* StreamOfValue(InterpContext* cx, StreamTable* table, Value* value) {
     }
     RaiseText(cx, MessageText(ErrorNumber::InvalidFileVariable));
     return nullptr;
+}
+
+StreamTable* CallStreamTable(InterpContext* cx) {
+    return reinterpret_cast<StreamTable*>(GroupStateOf(cx));
+}
+
+FILE* StreamArgument(InterpContext* cx, uint32_t index) {
+    Value* value = Arg(cx, index);
+    return value ? StreamOfValue(cx, CallStreamTable(cx), value) : nullptr;
 }
 
 Value* OpenStream(InterpContext* cx, StreamTable* table, const char* name, const char* mode) {

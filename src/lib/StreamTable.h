@@ -48,6 +48,11 @@ void DestroyStreamTable(InterpContext* cx, StreamTable* table);
 // The C stream of a stream value, or null after raising 5102.
 FILE* StreamOfValue(InterpContext* cx, StreamTable* table, Value* value);
 
+// The stream table of a call of a stream builtin, and the C stream of its
+// argument `index` (null after raising).
+StreamTable* CallStreamTable(InterpContext* cx);
+FILE* StreamArgument(InterpContext* cx, uint32_t index);
+
 // fopen: the stream value (a new integer Value), or the integer 0.
 Value* OpenStream(InterpContext* cx, StreamTable* table, const char* name, const char* mode);
 // freopen on a validated stream value; the same value or 0.

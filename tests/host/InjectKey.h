@@ -3,3 +3,7 @@
 
 // A Ctrl+C key press (the character 3); false where the platform cannot.
 bool InjectCtrlC();
+
+// Left, F1, "a" and Ctrl+C key presses, as a keyboard gives them; false
+// where the platform cannot.
+bool InjectTestKeys();

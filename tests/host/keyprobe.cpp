@@ -2,14 +2,15 @@
 // each code on a line of its own, so that a harness driving a terminal (or a
 // console under Wine) can check what a typed key gives.
 //
-//   keyprobe [--inject-ctrl-c] [--wait-break] [--screen] COUNT
+//   keyprobe [--inject-ctrl-c | --inject-keys] [--wait-break] [--screen] COUNT
 //
 // It prints "ready" first; with --wait-break it then waits until a break is
 // requested and prints "break"; with --screen it prints the screen size, the
 // cursor, then moves the cursor to column 3, row 2 and clears the screen.
 // Then come COUNT lines "key N", and at the end "done break=B quit=Q".
 // --inject-ctrl-c puts a Ctrl+C key press into the console's input first,
-// where the platform can (a typed Ctrl+C under Wine is a control event).
+// where the platform can (a typed Ctrl+C under Wine is a control event);
+// --inject-keys puts Left, F1, "a" and Ctrl+C there.
 #include "conhost/ConsoleHost.h"
 #include "driver/HostRequests.h"
 #include "InjectKey.h"
@@ -28,11 +29,13 @@ void Line(const char* format, long a, long b = 0) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool inject = false, waitBreak = false, screen = false;
+    bool inject = false, injectKeys = false, waitBreak = false, screen = false;
     long count = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--inject-ctrl-c") == 0)
             inject = true;
+        else if (std::strcmp(argv[i], "--inject-keys") == 0)
+            injectKeys = true;
         else if (std::strcmp(argv[i], "--wait-break") == 0)
             waitBreak = true;
         else if (std::strcmp(argv[i], "--screen") == 0)
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
             count = std::strtol(argv[i], nullptr, 10);
     }
     ConsoleHost host;
-    if (inject && !InjectCtrlC())
+    if ((inject && !InjectCtrlC()) || (injectKeys && !InjectTestKeys()))
         Line("inject failed\n", 0);
     Line("ready\n", 0);
     if (waitBreak) {

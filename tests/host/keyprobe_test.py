@@ -129,6 +129,16 @@ class Wine:
             assert p.wait(timeout=60) == 0
             p.read_until("done break=0 quit=0")
 
+    def test_injected_keys_give_console_codes(self):
+        # Key events put into the console's own input, as a keyboard makes
+        # them: the host reads real console records with their scan codes.
+        with self.start("--inject-keys", "6") as p:
+            p.read_until("ready", timeout=60)
+            for code in (0, 75, 0, 59, 97, 3):
+                p.read_until("key %d\n" % code, timeout=60)
+            assert p.wait(timeout=60) == 0
+            p.read_until("done break=0 quit=0")
+
     def test_ctrl_c_while_not_reading_requests_a_break(self):
         with self.start("--wait-break", "0") as p:
             p.read_until("ready", timeout=60)
@@ -149,10 +159,13 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--wineprefix")
+    parser.add_argument("--only", help="run only the tests whose names contain this")
     options = parser.parse_args()
     suite = Wine(options.program, options.wineprefix) if options.wine else Native(options.program)
     passed = failed = 0
     for name in sorted(n for n in dir(suite) if n.startswith("test_")):
+        if options.only and options.only not in name:
+            continue
         try:
             getattr(suite, name)()
             passed += 1

@@ -54,7 +54,7 @@ struct alignas(16) Header {
 };
 static_assert(sizeof(Header) == 16);
 
-constexpr unsigned MinClass = 5;    // 32 bytes, header included
+constexpr unsigned MinClass = 5;      // 32 bytes, header included
 constexpr unsigned ArenaClasses = 20; // up to 1 MiB from arenas
 constexpr size_t ArenaBytes = size_t(16) << 20;
 constexpr size_t QuarantineSlots = 1024;
@@ -226,8 +226,8 @@ void* AllocateLowMemory(size_t bytes) {
         return nullptr;
     Allocator& state = State();
     unsigned sizeClass = ClassFor(bytes + sizeof(Header));
-    Header* block = sizeClass <= ArenaClasses ? FromArenas(state, sizeClass)
-                                              : FromOwnMapping(sizeClass);
+    Header* block =
+        sizeClass <= ArenaClasses ? FromArenas(state, sizeClass) : FromOwnMapping(sizeClass);
     if (!block) {
         block = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
         if (!block)
@@ -286,6 +286,10 @@ void FreeLowMemory(void* storage) {
     }
 }
 
-bool LowMemoryIsExact() { return State().exact; }
+bool LowMemoryIsExact() {
+    return State().exact;
+}
 
-long LiveLowMemoryBlocks() { return State().live; }
+long LiveLowMemoryBlocks() {
+    return State().live;
+}

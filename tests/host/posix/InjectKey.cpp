@@ -2,3 +2,5 @@
 
 // A terminal's input comes from the other side of the pty: the harness types.
 bool InjectCtrlC() { return false; }
+
+bool InjectTestKeys() { return false; }

@@ -2,6 +2,58 @@
 
 #include <windows.h>
 
+namespace {
+
+struct Key {
+    WORD virtualKey;
+    WORD scanCode;
+    char character;
+    DWORD state;
+};
+
+bool Inject(const Key* keys, int count) {
+    HANDLE input = CreateFileA("conin$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    if (input == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    for (int k = 0; k < count && ok; ++k) {
+        INPUT_RECORD records[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+            records[i].EventType = KEY_EVENT;
+            key.bKeyDown = i == 0;
+            key.wRepeatCount = 1;
+            key.wVirtualKeyCode = keys[k].virtualKey;
+            key.wVirtualScanCode = keys[k].scanCode;
+            key.uChar.AsciiChar = keys[k].character;
+            key.dwControlKeyState = keys[k].state;
+        }
+        DWORD mode = 0;
+        bool haveMode = GetConsoleMode(input, &mode);
+        SetConsoleMode(input, 0); // see InjectCtrlC
+        DWORD written = 0;
+        ok = WriteConsoleInputA(input, records, 2, &written) && written == 2;
+        if (haveMode)
+            SetConsoleMode(input, mode);
+    }
+    CloseHandle(input);
+    return ok;
+}
+
+} // namespace
+
+bool InjectTestKeys() {
+    const Key keys[] = {
+        {VK_LEFT, 75, 0, ENHANCED_KEY},
+        {VK_F1, 59, 0, 0},
+        {'A', 30, 'a', 0},
+        {'C', 46, 3, LEFT_CTRL_PRESSED},
+    };
+    return Inject(keys, 4);
+}
+
 bool InjectCtrlC() {
     HANDLE input = CreateFileA("conin$", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,

@@ -97,8 +97,10 @@ TEST_F(DataDescriptionTest, InvalidDescriptionsRaise5116) {
     Member(huge, "a", Int(0x7FFFFFFF));
     Member(huge, "b", Int(1));
 
-    Value* cases[] = {Int(-12), Keep(NewValue(TypeUndefined, 0)), Lit("{1,2}"), Lit("\"ab\""),
-                      badMember, undefinedMember, deep, huge};
+    Value* cases[] = {Int(-12),     Keep(NewValue(TypeUndefined, 0)),
+                      Lit("{1,2}"), Lit("\"ab\""),
+                      badMember,    undefinedMember,
+                      deep,         huge};
     for (Value* description : cases) {
         host.output.clear();
         cx->runState = RunState::Normal;
@@ -243,8 +245,8 @@ TEST_F(DataDescriptionTest, ValuesThatDoNotMatchRaise5002WithoutAParameterNumber
         bool ok = true;
         Pack(c.description, c.value, false, &ok);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(Messages(), std::string("5002: Error with parameter in function \"\": ") +
-                                  c.message + ".\n");
+        EXPECT_EQ(Messages(),
+                  std::string("5002: Error with parameter in function \"\": ") + c.message + ".\n");
     }
     cx->runState = RunState::Normal;
 }

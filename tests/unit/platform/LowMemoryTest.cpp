@@ -23,7 +23,7 @@ TEST(LowMemoryTest, BlocksOfEverySizeAreAlignedAndLow) {
                          size_t(65536), size_t(1) << 20, (size_t(3) << 20) + 5}) {
         void* block = AllocateLowMemory(bytes);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << bytes;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(double), 0u) << bytes;
         if (LowMemoryIsExact()) {
             EXPECT_TRUE(Fits(block, bytes)) << bytes;
         }

@@ -1,8 +1,8 @@
 // Probing process memory: readable and writable ranges, read-only data, the
 // null page, ranges that run off the end of the address space, and copies
 // that refuse instead of faulting.
-#include "platform/LowMemory.h"
 #include "platform/MemoryProbe.h"
+#include "platform/LowMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@ namespace {
 // Not zero, so that it is placed with the other read-only data.
 const unsigned char ReadOnlyBytes[64] = {1, 2, 3, 4, 5, 6, 7, 8};
 
-uintptr_t AddressOf(const void* at) { return reinterpret_cast<uintptr_t>(at); }
+uintptr_t AddressOf(const void* at) {
+    return reinterpret_cast<uintptr_t>(at);
+}
 
 TEST(MemoryProbeTest, TellsReadableAndWritableRanges) {
     unsigned char stack[32] = {};
