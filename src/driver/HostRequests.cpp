@@ -18,6 +18,10 @@ void RequestQuit() {
 
 bool BreakRequested() { return breakRequest.load(); }
 bool QuitRequested() { return quitRequest.load(); }
-bool TakeBreakRequest() { return breakRequest.exchange(false); }
+// Read before it is exchanged: the check runs before every statement, and an
+// exchange is a locked bus cycle even when nothing is pending.
+bool TakeBreakRequest() {
+    return breakRequest.load(std::memory_order_relaxed) && breakRequest.exchange(false);
+}
 void ClearBreakRequest() { breakRequest.store(false); }
 void ClearQuitRequest() { quitRequest.store(false); }

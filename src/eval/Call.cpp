@@ -9,6 +9,7 @@
 #include "eval/LocalSlots.h"
 #include "eval/Memory.h"
 #include "eval/Statement.h"
+#include "eval/Stepping.h"
 #include "eval/Value.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/Text.h"
@@ -50,7 +51,7 @@ void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* f
 // leaves a label pending.
 void RunBody(FunctionDef* function, InterpContext* cx) {
     BodyRun run{cx, nullptr};
-    TokenNode* first = NextToken(function->bodyOpen, cx);
+    TokenNode* first = StepToken(function->bodyOpen, cx);
     for (;;) {
         TokenNode* at = first;
         uint16_t outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
@@ -131,11 +132,11 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     TokenNode* close = callToken->partner;
     ArgList list;
-    TokenNode* at = NextToken(callToken, cx);
+    TokenNode* at = StepToken(callToken, cx);
     for (int number = 1; at != close; ++number) {
         bool byValue = at && at->code == TOK_ASSIGN;
         if (byValue)
-            at = NextToken(at, cx);
+            at = StepToken(at, cx);
         if (at == close || !at || at->code == TOK_ARG_COMMA) {
             RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
             ClearArgList(&list);
@@ -175,7 +176,7 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
                 PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
         }
         if (at != close) {
-            at = NextToken(at, cx);
+            at = StepToken(at, cx);
             if (at == close) { // a comma with no argument after it
                 RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
                 ClearArgList(&list);

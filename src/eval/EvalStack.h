@@ -9,10 +9,10 @@
 #pragma once
 
 #include "frontend/TokenCodes.h"
+#include "frontend/TokenNode.h"
 
 #include <cstdint>
 
-struct TokenNode;
 struct Value;
 
 enum class Ownership : uint8_t {
@@ -81,3 +81,88 @@ void ReleaseEntry(const EvalEntry& entry);
 // a value its owner no longer holds releases it.
 void PinValue(Value* value);
 void UnpinValue(Value* value);
+
+// The storage every frame lives in. The members below are inline because
+// every operand and operator of every expression passes through them.
+struct EvalArena {
+    EvalEntry* entries = nullptr;
+    uint32_t top = 0;
+    uint32_t capacity = 0;
+
+    ~EvalArena();
+    void Grow();
+    EvalEntry& Push() {
+        if (top == capacity)
+            Grow();
+        return entries[top++];
+    }
+};
+
+extern EvalArena evalArena;
+
+inline EvalStack::EvalStack() : base_(evalArena.top) {}
+
+inline EvalStack::~EvalStack() {
+    while (evalArena.top > base_)
+        Pop();
+}
+
+inline uint32_t EvalStack::Size() const { return evalArena.top - base_; }
+
+inline EvalEntry& EvalStack::At(uint32_t position) {
+    return evalArena.entries[evalArena.top - position];
+}
+
+inline TokenCode EvalStack::OperatorAt(uint32_t position) {
+    if (Size() < position)
+        return 0;
+    const EvalEntry& entry = At(position);
+    return entry.IsValue() ? 0 : entry.code;
+}
+
+inline void EvalStack::PushToken(TokenNode* token) {
+    EvalEntry& entry = evalArena.Push();
+    entry.code = token->code;
+    entry.ownership = Ownership::Token;
+    entry.value = token->code == TOK_VALUE ? token->operand.value : nullptr;
+    entry.token = token;
+}
+
+inline void EvalStack::PushOperator(TokenCode code) {
+    evalArena.Push() = EvalEntry{code, Ownership::Token, nullptr, nullptr};
+}
+
+inline void EvalStack::PushValue(Value* value, Ownership ownership) {
+    if (ownership == Ownership::Borrowed)
+        PinValue(value);
+    evalArena.Push() = EvalEntry{TOK_VALUE, ownership, value, nullptr};
+}
+
+inline void EvalStack::Pop() {
+    const EvalEntry& entry = evalArena.entries[--evalArena.top];
+    if (entry.ownership != Ownership::Token)
+        ReleaseEntry(entry);
+}
+
+inline EvalEntry EvalStack::Take() { return evalArena.entries[--evalArena.top]; }
+
+inline void EvalStack::DropBelowTop(uint32_t count) {
+    EvalEntry* entries = evalArena.entries;
+    uint32_t top = evalArena.top;
+    for (uint32_t i = top - 1 - count; i < top - 1; ++i) {
+        if (entries[i].ownership != Ownership::Token)
+            ReleaseEntry(entries[i]);
+    }
+    entries[top - 1 - count] = entries[top - 1];
+    evalArena.top = top - count;
+}
+
+inline void EvalStack::ReplaceTop(Value* value, Ownership ownership) {
+    if (ownership == Ownership::Borrowed)
+        PinValue(value);
+    EvalEntry& entry = evalArena.entries[evalArena.top - 1];
+    EvalEntry old = entry;
+    entry = EvalEntry{TOK_VALUE, ownership, value, nullptr};
+    if (old.ownership != Ownership::Token)
+        ReleaseEntry(old);
+}

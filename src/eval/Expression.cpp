@@ -8,8 +8,10 @@
 #include "eval/EvalStack.h"
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
+#include "eval/Stepping.h"
 #include "eval/Memory.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/TokenNode.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 constexpr int UnaryClass = PrecedenceClass(TOK_NOT);
 
-TokenNode* Step(TokenNode* token, InterpContext* cx) { return NextToken(token, cx); }
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
 
 bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
                  bool execute);
@@ -26,6 +28,15 @@ bool AssignElement(InterpContext* cx, Value* target, Value* source) {
     if (source->isLiteralText)
         return AssignText(target, cx, source);
     return Assign(target, cx, source);
+}
+
+// Truth with the integer case first: conditions are mostly comparisons.
+bool TruthOf(InterpContext* cx, Value* value, bool* truth) {
+    if (int32_t* slot = IntegerSlot(value)) {
+        *truth = *slot != 0;
+        return true;
+    }
+    return Truth(value, cx, truth);
 }
 
 // --- Operands ---------------------------------------------------------------
@@ -163,6 +174,12 @@ bool MemberAccess(InterpContext* cx, EvalStack& stack, TokenNode* dot) {
 
 bool PostIncrement(InterpContext* cx, EvalStack& stack, int32_t delta) {
     Value* operand = stack.TopValue();
+    if (int32_t* slot = IntegerSlot(operand); slot && operand->IsLvalue()) {
+        int32_t old = *slot;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(delta));
+        stack.ReplaceTop(NewIntValue(old), Ownership::Owned);
+        return true;
+    }
     if (!operand->IsLvalue())
         return RaiseError(cx, ErrorNumber::NotAnLvalue);
     if (!IsDefined(operand, cx))
@@ -192,7 +209,7 @@ bool Branch(InterpContext* cx, EvalStack& stack, TokenNode** at, bool execute, b
 
 bool Conditional(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execute) {
     bool condition = false;
-    if (execute && !Truth(stack.TopValue(), cx, &condition))
+    if (execute && !TruthOf(cx, stack.TopValue(), &condition))
         return false;
     stack.Pop();
     TokenNode* at = Step(*position, cx);
@@ -213,7 +230,7 @@ bool Logical(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNod
              bool execute) {
     TokenNode* op = *position;
     bool truth = false;
-    if (execute && !Truth(stack.TopValue(), cx, &truth))
+    if (execute && !TruthOf(cx, stack.TopValue(), &truth))
         return false;
     bool isAnd = op->code == TOK_LOGICAL_AND;
     bool evaluateRight = execute && (isAnd ? truth : !truth);
@@ -222,7 +239,7 @@ bool Logical(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNod
     bool produced = false;
     if (!Evaluate(cx, stack, &at, stop, &produced, evaluateRight, false, true) || !produced)
         return RaiseIfNormal(cx, ErrorNumber::LogicalNotEvaluated);
-    if (evaluateRight && !Truth(stack.TopValue(), cx, &truth))
+    if (evaluateRight && !TruthOf(cx, stack.TopValue(), &truth))
         return false;
     stack.PushValue(NewIntValue(truth ? 1 : 0), Ownership::Owned);
     stack.DropBelowTop(3);
@@ -300,6 +317,41 @@ int PendingClass(EvalStack& stack) {
     return pending ? PrecedenceClass(pending) : 0;
 }
 
+// The right operand of a binary operator when it is a single literal,
+// global or local that no operator after it takes away: pushed here as
+// Evaluate would push it, without a recursive Evaluate. False (nothing
+// done) for anything else.
+bool SimpleOperand(InterpContext* cx, EvalStack& stack, TokenCode op, TokenNode** position,
+                   TokenNode* stop) {
+    TokenNode* at = *position;
+    if (!at || at == stop || (at->code != TOK_VALUE && at->code != TOK_LOCAL))
+        return false;
+    TokenNode* next = at->next;
+    // Markers between them, or an operator that binds the operand more
+    // tightly (or a sign that the operator loop would make binary): the
+    // general path.
+    if (next && next->code <= LastMarkerCode)
+        return false;
+    if (next && IsOperator(next->code)) {
+        TokenCode code = next->code;
+        if (code == TOK_PLUS || code == TOK_MINUS || PrecedenceClass(code) > PrecedenceClass(op) ||
+            (code == TOK_ASSIGN && op == TOK_ASSIGN))
+            return false;
+    }
+    if (at->code == TOK_VALUE) {
+        stack.PushToken(at);
+    } else {
+        Value* local = ExistingLocal(cx->locals, at->operand.slot);
+        if (!local)
+            return false;
+        stack.PushValue(local, Ownership::Borrowed);
+    }
+    if (next)
+        cx->errorToken = next;
+    *position = next;
+    return true;
+}
+
 bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
                     bool execute) {
     TokenNode* op = *position;
@@ -315,7 +367,7 @@ bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, T
             stack.PushPlaceholder();
         }
         at = Step(at->partner, cx);
-    } else {
+    } else if (!(execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
         bool produced = false;
         if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
             return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
@@ -403,8 +455,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         break;
     case TOK_LOCAL:
         if (execute) {
-            Value* local = LocalSlot(cx, at->operand.slot);
-            if (!local)
+            Value* local = ExistingLocal(cx->locals, at->operand.slot);
+            if (!local && !(local = LocalSlot(cx, at->operand.slot)))
                 return false;
             stack.PushValue(local, Ownership::Borrowed);
         } else {
@@ -458,7 +510,7 @@ bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
         return false;
     }
     bool truth = false;
-    return execute && Truth(stack.TopValue(), cx, &truth) && truth;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
 }
 
 bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execute) {
@@ -476,5 +528,5 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     }
     *position = Step(close, cx);
     bool truth = false;
-    return execute && Truth(stack.TopValue(), cx, &truth) && truth;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
 }

@@ -28,3 +28,16 @@ void FreeLocalSlots(LocalSlots* locals);
 // argument; index 0 and up is a local slot, given a new undefined value bound
 // once on first use. The context's slots are made when it has none yet.
 [[nodiscard]] Value* LocalSlot(InterpContext* cx, int32_t index);
+
+// LocalSlot for a slot that is already there: every use of a local after
+// its first; null otherwise (LocalSlot then makes it or raises).
+inline Value* ExistingLocal(const LocalSlots* locals, int32_t index) {
+    if (!locals)
+        return nullptr;
+    if (index < 0) {
+        uint32_t argument = static_cast<uint32_t>(-(int64_t(index) + 1));
+        return argument < locals->argumentCount ? locals->arguments[argument] : nullptr;
+    }
+    uint32_t slot = static_cast<uint32_t>(index);
+    return slot < locals->slotCount ? locals->slots[slot] : nullptr;
+}

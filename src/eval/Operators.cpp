@@ -4,6 +4,7 @@
 #include "eval/Expression.h"
 #include "eval/InterpContext.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 
 #include <cstdint>
 
@@ -218,6 +219,78 @@ bool Compute(InterpContext* cx, TokenCode code, Value* left, Value* right, Value
     return true;
 }
 
+// Two integers: the result of a plain operator, computed as Compute would.
+// False for a divisor that the general path must refuse or treat apart.
+bool WholeResult(TokenCode code, int32_t a, int32_t b, int32_t* result) {
+    uint32_t ua = static_cast<uint32_t>(a);
+    uint32_t ub = static_cast<uint32_t>(b);
+    uint32_t answer;
+    switch (code) {
+    case TOK_ADD: answer = ua + ub; break;
+    case TOK_SUB: answer = ua - ub; break;
+    case TOK_MUL: answer = ua * ub; break;
+    case TOK_BIT_AND: answer = ua & ub; break;
+    case TOK_BIT_OR: answer = ua | ub; break;
+    case TOK_BIT_XOR: answer = ua ^ ub; break;
+    case TOK_SHL: answer = ua << (ub & 31); break;
+    case TOK_SHR: answer = ua >> (ub & 31); break;
+    case TOK_DIV:
+    case TOK_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        answer = static_cast<uint32_t>(code == TOK_DIV ? a / b : a % b);
+        break;
+    case TOK_EQ: answer = a == b; break;
+    case TOK_NE: answer = a != b; break;
+    case TOK_LT: answer = a < b; break;
+    case TOK_LE: answer = a <= b; break;
+    case TOK_GT: answer = a > b; break;
+    case TOK_GE: answer = a >= b; break;
+    default: return false;
+    }
+    *result = static_cast<int32_t>(answer);
+    return true;
+}
+
+// A binary operator on two integer scalars, without temporaries where the
+// operands allow: every check of the rules holds for two defined integers,
+// except that an assignment needs an Lvalue on the left. False when the
+// general path must run (it then repeats nothing: the stack is untouched).
+bool WholeOperator(EvalStack& stack, TokenCode code, Value* left, Value* right) {
+    int32_t* to = IntegerSlot(left);
+    int32_t* from = IntegerSlot(right);
+    if (!to || !from)
+        return false;
+    if (code == TOK_ASSIGN || PrecedenceClass(code) == PrecedenceClass(TOK_ASSIGN)) {
+        if (!left->IsLvalue())
+            return false;
+        int32_t number = *from;
+        if (code != TOK_ASSIGN && !WholeResult(PlainOperator(code), *to, *from, &number))
+            return false;
+        *to = number;
+        stack.Pop();
+        stack.Pop();
+        return true;
+    }
+    int32_t number;
+    if (!WholeResult(code, *to, *from, &number))
+        return false;
+    // The result goes into a temporary operand's own storage when there is
+    // one; only two borrowed operands need a new value.
+    if (stack.At(3).ownership == Ownership::Owned && IsPrivateInteger(left)) {
+        *to = number;
+        stack.Pop();
+        stack.Pop();
+    } else if (stack.At(1).ownership == Ownership::Owned && IsPrivateInteger(right)) {
+        *from = number;
+        stack.DropBelowTop(2);
+    } else {
+        stack.PushValue(NewIntValue(number), Ownership::Owned);
+        stack.DropBelowTop(3);
+    }
+    return true;
+}
+
 bool AssignValue(InterpContext* cx, Value* target, Value* source) {
     if (source->isLiteralText)
         return AssignText(target, cx, source);
@@ -272,6 +345,10 @@ bool Prefix(InterpContext* cx, EvalStack& stack, TokenCode code, Value* operand)
 } // namespace
 
 bool AddToLvalue(InterpContext* cx, Value* target, int32_t delta) {
+    if (int32_t* slot = IntegerSlot(target); slot && target->IsLvalue()) {
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + static_cast<uint32_t>(delta));
+        return true;
+    }
     if (!CheckOperand(cx, target, ChecksOf(TOK_ADD_ASSIGN), true))
         return false;
     // A whole number or float counts up in place; this is the loop counter's
@@ -308,6 +385,8 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
     if (stack.Size() < 3 || !stack.At(3).IsValue())
         return RaiseError(cx, ErrorNumber::BinaryNeedsFirstOperand);
     Value* left = stack.At(3).value;
+    if (WholeOperator(stack, code, left, right))
+        return true;
     if (!CheckOperand(cx, left, checks, true) || !CheckOperand(cx, right, checks, false))
         return false;
 

@@ -8,10 +8,13 @@
 #include "eval/Expression.h"
 #include "eval/InterpContext.h"
 #include "eval/Result.h"
+#include "eval/Stepping.h"
 #include "eval/Value.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
 #include "platform/StackBounds.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -24,7 +27,7 @@ constexpr size_t StackNeededPerStatement = 2500;
 // statement, a sanitizer's larger frames) comes on top.
 constexpr size_t StackReserve = 256 * 1024;
 
-TokenNode* Step(TokenNode* token, InterpContext* cx) { return NextToken(token, cx); }
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
 
 uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->runState); }
 
@@ -395,9 +398,26 @@ uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, 
     return Finished(mask);
 }
 
+// The lowest address at which this thread may still start a statement,
+// learnt from the first measurement: the stack does not move, so later
+// checks are one comparison. (The measurement is taken a frame deeper than
+// here, which only makes the limit a few bytes stricter.)
+thread_local uintptr_t statementFloor = 0;
+
+bool StackTooLow() {
+    char marker;
+    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+    if (!statementFloor) {
+        size_t remaining = RemainingStack();
+        uintptr_t lowest = here > remaining ? here - remaining : 0;
+        statementFloor = lowest + StackNeededPerStatement + StackReserve;
+    }
+    return here < statementFloor;
+}
+
 // The checks made before every statement that is walked.
 bool StatementChecks(InterpContext* cx) {
-    if (RemainingStack() < StackNeededPerStatement + StackReserve) {
+    if (StackTooLow()) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return false;
     }

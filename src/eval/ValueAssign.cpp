@@ -82,6 +82,18 @@ bool Retype(Value* target, InterpContext* cx, uint8_t type, int dimensionsLeft) 
 }
 
 bool Assign(Value* target, InterpContext* cx, Value* source) {
+    // A number into a variable that is undefined or holds a number of the
+    // same type: what the general path below comes to, without its detours.
+    DataBlock* to = target->block;
+    DataBlock* from = source->block;
+    if (!target->IsElement() && !source->IsElement() && to->dimensions == 0 &&
+        from->dimensions == 0 && IsNumericType(from->type) &&
+        (to->type == from->type || to->type == TypeUndefined)) {
+        to->type = from->type;
+        to->elementSize = from->elementSize;
+        to->storage = from->storage;
+        return true;
+    }
     // Zero assigned to a row of a multi-dimensional array empties the row.
     if (TypeOf(target) != TypeUndefined && target->IsElement() &&
         target->block->dimensions >= 2 && IsNumericScalar(source) &&

@@ -5,11 +5,25 @@
 
 #include "eval/Value.h"
 
+// Under AddressSanitizer records are not recycled, so that a use after
+// release is caught instead of hidden by reuse.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVAN_RECORDS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVAN_RECORDS_ON_HEAP 1
+#endif
+#endif
+
 // Handle and block records come from free-list pools.
 Value* AllocateValueRecord();
 void FreeValueRecord(Value* value);
 DataBlock* AllocateBlockRecord();
 void FreeBlockRecord(DataBlock* block);
+
+// Released scalar temporaries kept with their blocks for the next one (see
+// DataBlock.cpp); they count as free.
+long SpareNumberCount();
 
 // A block of that type and dimension count with one reference; an array
 // gets one zero slot at index 0 (sub-arrays of one dimension less, marked

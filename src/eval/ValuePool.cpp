@@ -8,14 +8,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVAN_RECORDS_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVAN_RECORDS_ON_HEAP 1
-#endif
-#endif
-
 namespace {
 
 // Where a pool's memory comes from. A block record holds a scalar inline,
@@ -104,5 +96,5 @@ void FreeValueRecord(Value* value) { ValuePool().Free(value); }
 DataBlock* AllocateBlockRecord() { return BlockPool().Allocate(); }
 void FreeBlockRecord(DataBlock* block) { BlockPool().Free(block); }
 
-long LiveValueCount() { return ValuePool().Live(); }
-long LiveBlockCount() { return BlockPool().Live(); }
+long LiveValueCount() { return ValuePool().Live() - SpareNumberCount(); }
+long LiveBlockCount() { return BlockPool().Live() - SpareNumberCount(); }
