@@ -10,6 +10,7 @@
 #include "lib/VaList.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,33 +23,58 @@ int WriteText(InterpContext* cx, FILE* stream, const std::string& text) {
     return HostPrintf(cx, stream, "%s", text.c_str());
 }
 
-void PrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
-    const char* format = StringArg(cx, formatIndex);
-    if (!format)
-        return;
-    CallArguments arguments(formatIndex + 1);
+// Where the values of one call come from: the call's own arguments after
+// the format, or (the v-forms) the va_list right after it.
+class FormatValues {
+public:
+    // Reads the format at `formatIndex` (and the va_list); false after raising.
+    bool Start(InterpContext* cx, uint32_t formatIndex, bool fromVaList) {
+        format_ = StringArg(cx, formatIndex);
+        if (!format_)
+            return false;
+        if (!fromVaList) {
+            source_ = &callArguments_.emplace(formatIndex + 1);
+            return true;
+        }
+        Value* list = Arg(cx, formatIndex + 1);
+        VaCursor cursor;
+        if (!list || !ReadVaList(cx, list, &cursor))
+            return false;
+        source_ = &vaArguments_.emplace(cursor);
+        return true;
+    }
+    const char* Format() const { return format_; }
+    ArgumentSource* Source() const { return source_; }
+
+private:
+    const char* format_ = nullptr;
+    ArgumentSource* source_ = nullptr;
+    std::optional<CallArguments> callArguments_;
+    std::optional<VaListArguments> vaArguments_;
+};
+
+void PrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex, bool fromVaList) {
+    FormatValues values;
     std::string text;
-    if (FormatOutput(cx, format, &arguments, &text))
+    if (values.Start(cx, formatIndex, fromVaList) &&
+        FormatOutput(cx, values.Format(), values.Source(), &text))
         ReturnInt(cx, WriteText(cx, stream, text));
 }
 
-// The format at `formatIndex` and the va_list just after it, as the v-forms
-// take them; false after raising.
-bool VaFormat(InterpContext* cx, uint32_t formatIndex, const char** format, VaCursor* cursor) {
-    *format = StringArg(cx, formatIndex);
-    Value* list = *format ? Arg(cx, formatIndex + 1) : nullptr;
-    return list && ReadVaList(cx, list, cursor);
+void PrintToStream(InterpContext* cx, bool fromVaList) {
+    if (FILE* stream = StreamArgument(cx, 0))
+        PrintTo(cx, stream, 1, fromVaList);
 }
 
-void VaPrintTo(InterpContext* cx, FILE* stream, uint32_t formatIndex) {
-    const char* format;
-    VaCursor cursor;
-    if (!VaFormat(cx, formatIndex, &format, &cursor))
-        return;
-    VaListArguments arguments(cursor);
+// sprintf and vsprintf: argument 0 becomes the text.
+void PrintToText(InterpContext* cx, bool fromVaList) {
+    Value* target = Arg(cx, 0);
+    FormatValues values;
     std::string text;
-    if (FormatOutput(cx, format, &arguments, &text))
-        ReturnInt(cx, WriteText(cx, stream, text));
+    if (target && values.Start(cx, 1, fromVaList) &&
+        FormatOutput(cx, values.Format(), values.Source(), &text) &&
+        StoreFormattedText(cx, target, text))
+        ReturnInt(cx, static_cast<int32_t>(text.size()));
 }
 
 // Scan input from a stream through the host, and from the C library's
@@ -71,122 +97,95 @@ void StreamUnget(void* state, int c) {
 int StdinGet(void*) { return std::getchar(); }
 void StdinUnget(void*, int c) { std::ungetc(c, stdin); }
 
-void ScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex) {
-    const char* format = StringArg(cx, formatIndex);
-    if (!format)
-        return;
-    CallArguments targets(formatIndex + 1);
+void ScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex, bool fromVaList) {
+    FormatValues targets;
     int32_t count;
-    if (ScanFormatted(cx, format, &targets, input, &count))
+    if (targets.Start(cx, formatIndex, fromVaList) &&
+        ScanFormatted(cx, targets.Format(), targets.Source(), input, &count))
         ReturnInt(cx, count);
 }
 
-void VaScanFrom(InterpContext* cx, ScanInput* input, uint32_t formatIndex) {
-    const char* format;
-    VaCursor cursor;
-    if (!VaFormat(cx, formatIndex, &format, &cursor))
+void ScanStandardInput(InterpContext* cx, bool fromVaList) {
+    CallbackScanInput input(StdinGet, StdinUnget, nullptr);
+    ScanFrom(cx, &input, 0, fromVaList);
+}
+
+void ScanStream(InterpContext* cx, bool fromVaList) {
+    FILE* stream = StreamArgument(cx, 0);
+    if (!stream)
         return;
-    VaListArguments targets(cursor);
-    int32_t count;
-    if (ScanFormatted(cx, format, &targets, input, &count))
-        ReturnInt(cx, count);
+    StreamReader reader{cx, stream};
+    CallbackScanInput input(StreamGet, StreamUnget, &reader);
+    ScanFrom(cx, &input, 1, fromVaList);
+}
+
+void ScanText(InterpContext* cx, bool fromVaList) {
+    const char* source = StringArg(cx, 0);
+    if (!source)
+        return;
+    StringScanInput input(source);
+    ScanFrom(cx, &input, 1, fromVaList);
 }
 
 } // namespace
 
+// Each builtin and its v-form differ only in where the values come from.
 int BuiltinPrintf(InterpContext* cx) {
-    PrintTo(cx, stdout, 0);
+    PrintTo(cx, stdout, 0, false);
     return 0;
 }
 
 int BuiltinFprintf(InterpContext* cx) {
-    if (FILE* stream = StreamArgument(cx, 0))
-        PrintTo(cx, stream, 1);
+    PrintToStream(cx, false);
     return 0;
 }
 
 int BuiltinSprintf(InterpContext* cx) {
-    Value* target = Arg(cx, 0);
-    const char* format = target ? StringArg(cx, 1) : nullptr;
-    if (!format)
-        return 0;
-    CallArguments arguments(2);
-    std::string text;
-    if (FormatOutput(cx, format, &arguments, &text) && StoreFormattedText(cx, target, text))
-        ReturnInt(cx, static_cast<int32_t>(text.size()));
+    PrintToText(cx, false);
     return 0;
 }
 
 int BuiltinScanf(InterpContext* cx) {
-    CallbackScanInput input(StdinGet, StdinUnget, nullptr);
-    ScanFrom(cx, &input, 0);
+    ScanStandardInput(cx, false);
     return 0;
 }
 
 int BuiltinFscanf(InterpContext* cx) {
-    FILE* stream = StreamArgument(cx, 0);
-    if (!stream)
-        return 0;
-    StreamReader reader{cx, stream};
-    CallbackScanInput input(StreamGet, StreamUnget, &reader);
-    ScanFrom(cx, &input, 1);
+    ScanStream(cx, false);
     return 0;
 }
 
 int BuiltinSscanf(InterpContext* cx) {
-    Value* source = CheckedArg(cx, 0, ArgCheck::String);
-    if (!source)
-        return 0;
-    StringScanInput input(static_cast<const char*>(ElementAddress(source, 0)));
-    ScanFrom(cx, &input, 1);
+    ScanText(cx, false);
     return 0;
 }
 
 int BuiltinVprintf(InterpContext* cx) {
-    VaPrintTo(cx, stdout, 0);
+    PrintTo(cx, stdout, 0, true);
     return 0;
 }
 
 int BuiltinVfprintf(InterpContext* cx) {
-    if (FILE* stream = StreamArgument(cx, 0))
-        VaPrintTo(cx, stream, 1);
+    PrintToStream(cx, true);
     return 0;
 }
 
 int BuiltinVsprintf(InterpContext* cx) {
-    Value* target = Arg(cx, 0);
-    const char* format;
-    VaCursor cursor;
-    if (!target || !VaFormat(cx, 1, &format, &cursor))
-        return 0;
-    VaListArguments arguments(cursor);
-    std::string text;
-    if (FormatOutput(cx, format, &arguments, &text) && StoreFormattedText(cx, target, text))
-        ReturnInt(cx, static_cast<int32_t>(text.size()));
+    PrintToText(cx, true);
     return 0;
 }
 
 int BuiltinVscanf(InterpContext* cx) {
-    CallbackScanInput input(StdinGet, StdinUnget, nullptr);
-    VaScanFrom(cx, &input, 0);
+    ScanStandardInput(cx, true);
     return 0;
 }
 
 int BuiltinVfscanf(InterpContext* cx) {
-    FILE* stream = StreamArgument(cx, 0);
-    if (!stream)
-        return 0;
-    StreamReader reader{cx, stream};
-    CallbackScanInput input(StreamGet, StreamUnget, &reader);
-    VaScanFrom(cx, &input, 1);
+    ScanStream(cx, true);
     return 0;
 }
 
 int BuiltinVsscanf(InterpContext* cx) {
-    Value* source = CheckedArg(cx, 0, ArgCheck::String);
-    if (!source)
-        return 0;
-    StringScanInput input(static_cast<const char*>(ElementAddress(source, 0)));
-    VaScanFrom(cx, &input, 1);
+    ScanText(cx, true);
     return 0;
 }

@@ -164,14 +164,34 @@ bool IsByteCount(Value* description) {
     return IsNumericScalar(description) && ScalarAsInteger(description) >= 0;
 }
 
-int BuiltinFwrite(InterpContext* cx) {
-    Value* value = Arg(cx, 0);
-    Value* description = value ? Arg(cx, 1) : nullptr;
-    FILE* file = description ? StreamArgument(cx, 2) : nullptr;
+// The arguments of fread and fwrite: the value, its description and the
+// stream, with the description's size and the byte order; false after
+// raising.
+struct BlockCall {
+    Value* value;
+    Value* description;
+    FILE* file;
     uint32_t size;
     bool bigEndian;
-    if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
+};
+
+bool StartBlockCall(InterpContext* cx, BlockCall* call) {
+    call->value = Arg(cx, 0);
+    call->description = call->value ? Arg(cx, 1) : nullptr;
+    call->file = call->description ? StreamArgument(cx, 2) : nullptr;
+    return call->file && DescriptionSize(cx, call->description, &call->size) &&
+           ReadBigEndianMode(cx, &call->bigEndian);
+}
+
+int BuiltinFwrite(InterpContext* cx) {
+    BlockCall call;
+    if (!StartBlockCall(cx, &call))
         return 0;
+    Value* value = call.value;
+    Value* description = call.description;
+    FILE* file = call.file;
+    uint32_t size = call.size;
+    bool bigEndian = call.bigEndian;
     if (size == 0) {
         ReturnInt(cx, 0);
         return 0;
@@ -188,13 +208,14 @@ int BuiltinFwrite(InterpContext* cx) {
 }
 
 int BuiltinFread(InterpContext* cx) {
-    Value* target = Arg(cx, 0);
-    Value* description = target ? Arg(cx, 1) : nullptr;
-    FILE* file = description ? StreamArgument(cx, 2) : nullptr;
-    uint32_t size;
-    bool bigEndian;
-    if (!file || !DescriptionSize(cx, description, &size) || !ReadBigEndianMode(cx, &bigEndian))
+    BlockCall call;
+    if (!StartBlockCall(cx, &call))
         return 0;
+    Value* target = call.value;
+    Value* description = call.description;
+    FILE* file = call.file;
+    uint32_t size = call.size;
+    bool bigEndian = call.bigEndian;
     if (size == 0) {
         ReturnInt(cx, 0);
         return 0;
