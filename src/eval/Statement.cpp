@@ -369,7 +369,11 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
         return Finished(mask);
     if (produced) {
         Value* value = stack.TopValue();
-        if (value->isLiteralText) {
+        if (!value->IsLvalue() && !value->isLiteralText &&
+            stack.At(1).ownership == Ownership::Owned) {
+            // A temporary that nobody else holds is already the copy.
+            SetResult(cx, stack.Take().value, ResultKind::New);
+        } else if (value->isLiteralText) {
             // The caller gets a string of its own, never the literal.
             Value* text = NewValue(TypeUndefined, 0);
             if (!AssignText(text, cx, value)) {
