@@ -112,11 +112,30 @@ bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, To
 
 // --- Postfix forms ------------------------------------------------------------
 
+// The index when it is a single literal, global or existing local right
+// before the closing bracket: read in place, as Evaluate would push it.
+// Null for anything else.
+Value* PlainIndex(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    if (!at || at->next != close)
+        return nullptr;
+    if (at->code == TOK_VALUE)
+        return at->operand.value;
+    if (at->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, at->operand.slot);
+    return nullptr;
+}
+
 bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
     int32_t index = 0;
-    {
+    if (Value* plain = PlainIndex(cx, at, close)) {
+        cx->errorToken = close;
+        if (!IsNumericScalar(plain))
+            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+        int32_t* slot = IntegerSlot(plain);
+        index = slot ? *slot : ScalarAsInteger(plain);
+    } else {
         EvalStack inner;
         bool produced = false;
         bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
