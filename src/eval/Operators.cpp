@@ -375,10 +375,9 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
     TokenCode code = stack.OperatorAt(2);
     if (!code)
         return RaiseError(cx, ErrorNumber::BinaryNeedsFirstOperand);
-    uint16_t checks = ChecksOf(code);
     Value* right = stack.TopValue();
     if (PrecedenceClass(code) == PrecedenceClass(TOK_NOT)) {
-        if (!CheckOperand(cx, right, checks, false))
+        if (!CheckOperand(cx, right, ChecksOf(code), false))
             return false;
         return Prefix(cx, stack, code, right);
     }
@@ -387,6 +386,7 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
     Value* left = stack.At(3).value;
     if (WholeOperator(stack, code, left, right))
         return true;
+    uint16_t checks = ChecksOf(code);
     if (!CheckOperand(cx, left, checks, true) || !CheckOperand(cx, right, checks, false))
         return false;
 
