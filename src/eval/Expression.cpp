@@ -521,7 +521,63 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     return cx->runState == RunState::Normal && consumed;
 }
 
+namespace {
+
+// The integer in place of a plain operand token: a literal, a global or an
+// existing local holding a whole number; null for anything else.
+int32_t* PlainInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// A condition that is one comparison of two plain integer operands, written
+// without markers between them and followed directly by `end` or by a token
+// of `endCode` (unless 0): decided here, as the operator loop would decide
+// it, with the current token left where it would leave it. False (nothing
+// done) for any other condition.
+bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenCode endCode,
+                     TokenNode** after, bool* truth) {
+    TokenNode* op = first->next;
+    if (!op)
+        return false;
+    TokenCode code = op->code;
+    if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE &&
+        code != TOK_EQ && code != TOK_NE)
+        return false;
+    TokenNode* second = op->next;
+    if (!second)
+        return false;
+    TokenNode* next = second->next;
+    if (!next || (next != end && (!endCode || next->code != endCode)))
+        return false;
+    int32_t* left = PlainInteger(cx, first);
+    int32_t* right = left ? PlainInteger(cx, second) : nullptr;
+    if (!right)
+        return false;
+    int32_t a = *left;
+    int32_t b = *right;
+    *truth = code == TOK_LT   ? a < b
+             : code == TOK_LE ? a <= b
+             : code == TOK_GT ? a > b
+             : code == TOK_GE ? a >= b
+             : code == TOK_EQ ? a == b
+                              : a != b;
+    cx->errorToken = next;
+    *after = next;
+    return true;
+}
+
+} // namespace
+
 bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    bool plainTruth = false;
+    if (execute && *position &&
+        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+        return plainTruth;
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, position, nullptr, &produced, execute, false, true) || !produced) {
@@ -538,6 +594,11 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
         return EvaluateCondition(cx, position, execute);
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
+    bool plainTruth = false;
+    if (execute && at && PlainComparison(cx, at, close, 0, &at, &plainTruth)) {
+        *position = Step(close, cx);
+        return plainTruth;
+    }
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, &at, close, &produced, execute, false, true) || !produced ||
