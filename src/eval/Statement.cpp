@@ -9,7 +9,9 @@
 #include "eval/InterpContext.h"
 #include "eval/Result.h"
 #include "eval/Stepping.h"
+#include "eval/LocalSlots.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
 #include "platform/StackBounds.h"
@@ -388,9 +390,82 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     return OutReturn;
 }
 
+// The integer in place of a plain variable token, a global or an existing
+// local holding a whole number; null for anything else.
+int32_t* PlainIntegerVariable(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
+}
+
+// Where a statement whose value nobody uses ends after `last`: past a
+// semicolon, or at the parenthesis that closes a for's increment. Null when
+// something else follows (an operator that would go on with the expression).
+bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position) {
+    TokenNode* next = last->next;
+    if (!next)
+        return false;
+    if (next->code == TOK_SEMICOLON) {
+        cx->errorToken = next;
+        *position = Step(next, cx);
+        return true;
+    }
+    if (next->code == TOK_GROUP_CLOSE) {
+        cx->errorToken = next;
+        *position = next;
+        return true;
+    }
+    return false;
+}
+
+// `v++;`, `v--;`, `v = w;`, `v += w;` and `v -= w;` on integer variables,
+// literals and globals, written without markers between the tokens: done
+// in place, as the operator loop would do them, with nothing made for the
+// value that the statement drops. False (nothing done) for anything else.
+bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
+    TokenNode* op = start->next;
+    if (!op || (start->code != TOK_LOCAL && start->code != TOK_VALUE))
+        return false;
+    TokenCode code = op->code;
+    if (code == TOK_INC || code == TOK_DEC) {
+        TokenNode* end = op;
+        if (!end->next || (end->next->code != TOK_SEMICOLON && end->next->code != TOK_GROUP_CLOSE))
+            return false;
+        int32_t* slot = PlainIntegerVariable(cx, start);
+        if (!slot)
+            return false;
+        uint32_t delta = code == TOK_INC ? 1u : 0xFFFFFFFFu;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + delta);
+        return PlainStatementEnd(cx, end, position);
+    }
+    if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN)
+        return false;
+    TokenNode* source = op->next;
+    if (!source || (source->code != TOK_LOCAL && source->code != TOK_VALUE) || !source->next ||
+        (source->next->code != TOK_SEMICOLON && source->next->code != TOK_GROUP_CLOSE))
+        return false;
+    int32_t* to = PlainIntegerVariable(cx, start);
+    if (!to)
+        return false;
+    Value* from = source->code == TOK_VALUE ? source->operand.value
+                                            : ExistingLocal(cx->locals, source->operand.slot);
+    int32_t* number = from ? IntegerSlot(from) : nullptr;
+    if (!number)
+        return false;
+    uint32_t a = static_cast<uint32_t>(*to);
+    uint32_t b = static_cast<uint32_t>(*number);
+    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
+    return PlainStatementEnd(cx, source, position);
+}
+
 uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
+    if (Executing(run, walk) && PlainStatement(cx, start, position))
+        return Finished(mask);
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;
