@@ -145,7 +145,8 @@ bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
         Value* number = inner.TopValue();
         if (!IsNumericScalar(number))
             return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        index = ScalarAsInteger(number);
+        int32_t* slot = IntegerSlot(number);
+        index = slot ? *slot : ScalarAsInteger(number);
     }
     Value* operand = stack.TopValue();
     if (IsScalar(operand) && TypeOf(operand) != TypeUndefined)

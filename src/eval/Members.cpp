@@ -45,8 +45,11 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
     MemberList* members = MembersOf(structure);
     if (!members)
         return nullptr;
+    // Names seldom share their first letter: most members are passed over
+    // on it alone.
+    char first = FoldCase(*name);
     for (Member* member = members->head; member; member = member->next) {
-        if (EqualFolded(member->name, name))
+        if (FoldCase(*member->name) == first && EqualFolded(member->name, name))
             return member->value;
     }
     if (!create)
