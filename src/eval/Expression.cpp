@@ -455,6 +455,56 @@ bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, Toke
     return true;
 }
 
+Value* PlainValue(InterpContext* cx, TokenNode* token) {
+    if (token->code == TOK_VALUE)
+        return token->operand.value;
+    if (token->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, token->operand.slot);
+    return nullptr;
+}
+
+// `a op b` at the start of an operand, with a binary operator between two
+// plain integer operands (literals, globals, existing locals) written
+// without markers, that no operator after b takes b from and that the
+// operator waiting on the stack lets go first: its value pushed as the
+// operator loop would leave it, without the three entries in between.
+// False (nothing done) for anything else.
+bool PlainPair(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop) {
+    TokenNode* first = *position;
+    TokenNode* op = first->next;
+    if (!op || op == stop)
+        return false;
+    TokenCode code = op->code;
+    int level = PrecedenceClass(code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return false;
+    TokenCode pending = stack.OperatorAt(1);
+    if (pending && PrecedenceClass(pending) >= level)
+        return false;
+    TokenNode* second = op->next;
+    if (!second || second == stop)
+        return false;
+    TokenNode* next = second->next;
+    if (!next || next->code <= LastMarkerCode)
+        return false;
+    if (IsOperator(next->code) &&
+        (next->code == TOK_PLUS || next->code == TOK_MINUS || PrecedenceClass(next->code) > level))
+        return false;
+    Value* left = PlainValue(cx, first);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    if (!a)
+        return false;
+    Value* right = PlainValue(cx, second);
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    int32_t number;
+    if (!b || !WholeResult(code, *a, *b, &number))
+        return false;
+    stack.PushValue(NewIntValue(number), Ownership::Owned);
+    cx->errorToken = next;
+    *position = next;
+    return true;
+}
+
 } // namespace
 
 bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
@@ -467,6 +517,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     bool ok = true;
     switch (at ? at->code : TokenCode(TOK_EMPTY)) {
     case TOK_VALUE:
+        if (execute && PlainPair(cx, stack, &at, stop))
+            break;
         if (execute)
             stack.PushToken(at);
         else
@@ -474,6 +526,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         at = Step(at, cx);
         break;
     case TOK_LOCAL:
+        if (execute && PlainPair(cx, stack, &at, stop))
+            break;
         if (execute) {
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
             if (!local && !(local = LocalSlot(cx, at->operand.slot)))
