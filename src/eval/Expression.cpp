@@ -455,6 +455,15 @@ bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, Toke
     return true;
 }
 
+// The quick test before PlainPair: a binary operator from | to % follows.
+bool MayBePlainPair(const TokenNode* first) {
+    const TokenNode* op = first->next;
+    if (!op)
+        return false;
+    int level = PrecedenceClass(op->code);
+    return level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL);
+}
+
 Value* PlainValue(InterpContext* cx, TokenNode* token) {
     if (token->code == TOK_VALUE)
         return token->operand.value;
@@ -517,7 +526,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     bool ok = true;
     switch (at ? at->code : TokenCode(TOK_EMPTY)) {
     case TOK_VALUE:
-        if (execute && PlainPair(cx, stack, &at, stop))
+        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
             break;
         if (execute)
             stack.PushToken(at);
@@ -526,7 +535,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         at = Step(at, cx);
         break;
     case TOK_LOCAL:
-        if (execute && PlainPair(cx, stack, &at, stop))
+        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
             break;
         if (execute) {
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
