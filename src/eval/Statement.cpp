@@ -421,10 +421,41 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
     return false;
 }
 
-// `v++;`, `v--;`, `v = w;`, `v += w;` and `v -= w;` on integer variables,
-// literals and globals, written without markers between the tokens: done
-// in place, as the operator loop would do them, with nothing made for the
-// value that the statement drops. False (nothing done) for anything else.
+// The stored integer at `array`[`index`] for an array variable of one
+// dimension and a plain integer index; null for anything else, an element
+// that is not stored yet included (the general path grows the array).
+int32_t* PlainElement(InterpContext* cx, TokenNode* array, TokenNode* index) {
+    Value* value = nullptr;
+    if (array->code == TOK_VALUE)
+        value = array->operand.value;
+    else if (array->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, array->operand.slot);
+    if (!value || !value->IsLvalue() || value->IsElement())
+        return nullptr;
+    DataBlock* block = value->block;
+    if (block->dimensions != 1 || block->type != TypeInteger)
+        return nullptr;
+    Value* number = nullptr;
+    if (index->code == TOK_VALUE)
+        number = index->operand.value;
+    else if (index->code == TOK_LOCAL)
+        number = ExistingLocal(cx->locals, index->operand.slot);
+    int32_t* slot = number ? IntegerSlot(number) : nullptr;
+    if (!slot)
+        return nullptr;
+    int32_t at = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
+                                      static_cast<uint32_t>(*slot));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return nullptr;
+    return static_cast<int32_t*>(block->storage.elements) + offset;
+}
+
+// `v++;`, `v--;`, `v = w;`, `v += w;` and `v -= w;` on integer variables
+// and elements v[i], with w and i literals, globals or locals, written
+// without markers between the tokens: done in place, as the operator loop
+// would do them, with nothing made for the value that the statement drops.
+// False (nothing done) for anything else.
 bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     TokenNode* op = start->next;
     if (!op || (start->code != TOK_LOCAL && start->code != TOK_VALUE))
@@ -441,14 +472,28 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
         *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + delta);
         return PlainStatementEnd(cx, end, position);
     }
-    if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN)
+    int32_t* to = nullptr;
+    if (code == TOK_INDEX_OPEN) {
+        // v[i] op= w on a stored element of a one-dimensional integer array.
+        TokenNode* index = op->next;
+        if (!index || index->next != op->partner || !op->partner->next)
+            return false;
+        TokenNode* assign = op->partner->next;
+        code = assign->code;
+        if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN)
+            return false;
+        to = PlainElement(cx, start, index);
+        if (!to)
+            return false;
+        op = assign;
+    } else if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN) {
         return false;
+    }
     TokenNode* source = op->next;
     if (!source || (source->code != TOK_LOCAL && source->code != TOK_VALUE) || !source->next ||
         (source->next->code != TOK_SEMICOLON && source->next->code != TOK_GROUP_CLOSE))
         return false;
-    int32_t* to = PlainIntegerVariable(cx, start);
-    if (!to)
+    if (!to && !(to = PlainIntegerVariable(cx, start)))
         return false;
     Value* from = source->code == TOK_VALUE ? source->operand.value
                                             : ExistingLocal(cx->locals, source->operand.slot);
