@@ -226,8 +226,22 @@ bool Compute(InterpContext* cx, TokenCode code, Value* left, Value* right, Value
 bool WholeOperator(EvalStack& stack, TokenCode code, Value* left, Value* right) {
     int32_t* to = IntegerSlot(left);
     int32_t* from = IntegerSlot(right);
-    if (!to || !from)
+    if (!from)
         return false;
+    if (!to) {
+        // A fresh variable given a whole number, as Assign would give it.
+        DataBlock* block = left->block;
+        if (code != TOK_ASSIGN || block->type != TypeUndefined || block->dimensions != 0 ||
+            left->IsElement() || !left->IsLvalue())
+            return false;
+        block->type = TypeInteger;
+        block->elementSize = ElementSizeOf(TypeInteger);
+        block->storage.floatValue = 0;
+        block->storage.intValue = *from;
+        stack.Pop();
+        stack.Pop();
+        return true;
+    }
     if (code == TOK_ASSIGN || PrecedenceClass(code) == PrecedenceClass(TOK_ASSIGN)) {
         if (!left->IsLvalue())
             return false;
