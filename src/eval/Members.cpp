@@ -5,6 +5,19 @@
 
 #include <cstring>
 
+namespace {
+
+// EqualFolded, inline: every member access compares names with it.
+bool SameName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
 MemberList* NewMemberList() { return new MemberList{nullptr, nullptr}; }
 
 void FreeMemberList(MemberList* members) {
@@ -33,6 +46,8 @@ void ClearMembers(MemberList* members) {
 MemberList* MembersOf(Value* value) {
     if (value->block->type != TypeStructure)
         return nullptr;
+    if (!value->IsElement())
+        return value->block->dimensions == 0 ? value->block->storage.members : nullptr;
     unsigned char* at = ScalarAddress(value);
     if (!at)
         return nullptr;
@@ -45,11 +60,8 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
     MemberList* members = MembersOf(structure);
     if (!members)
         return nullptr;
-    // Names seldom share their first letter: most members are passed over
-    // on it alone.
-    char first = FoldCase(*name);
     for (Member* member = members->head; member; member = member->next) {
-        if (FoldCase(*member->name) == first && EqualFolded(member->name, name))
+        if (SameName(member->name, name))
             return member->value;
     }
     if (!create)
