@@ -401,6 +401,19 @@ int32_t* PlainIntegerVariable(InterpContext* cx, TokenNode* token) {
     return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
 }
 
+// The block of a plain variable token that is undefined and no element.
+DataBlock* PlainFreshVariable(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    if (!value || !value->IsLvalue() || value->IsElement())
+        return nullptr;
+    DataBlock* block = value->block;
+    return block->type == TypeUndefined && block->dimensions == 0 ? block : nullptr;
+}
+
 // Where a statement whose value nobody uses ends after `last`: past a
 // semicolon, or at the parenthesis that closes a for's increment. Null when
 // something else follows (an operator that would go on with the expression).
@@ -451,11 +464,46 @@ int32_t* PlainElement(InterpContext* cx, TokenNode* array, TokenNode* index) {
     return static_cast<int32_t*>(block->storage.elements) + offset;
 }
 
+// The integer in place of a plain operand token: a literal, a global or an
+// existing local holding a whole number; null for anything else.
+int32_t* PlainOperandInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// The right side of a plain assignment statement: one plain integer operand
+// or two joined by a binary operator from | to %, with `*last` its last
+// token. False when it is anything else, or a division that the general
+// path must refuse.
+bool PlainSource(InterpContext* cx, TokenNode* source, TokenNode** last, int32_t* number) {
+    int32_t* a = PlainOperandInteger(cx, source);
+    if (!a)
+        return false;
+    TokenNode* op = source->next;
+    int level = op ? PrecedenceClass(op->code) : 0;
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL)) {
+        *number = *a;
+        *last = source;
+        return true;
+    }
+    TokenNode* second = op->next;
+    int32_t* b = second ? PlainOperandInteger(cx, second) : nullptr;
+    if (!b || !WholeResult(op->code, *a, *b, number))
+        return false;
+    *last = second;
+    return true;
+}
+
 // `v++;`, `v--;`, `v = w;`, `v += w;` and `v -= w;` on integer variables
-// and elements v[i], with w and i literals, globals or locals, written
-// without markers between the tokens: done in place, as the operator loop
-// would do them, with nothing made for the value that the statement drops.
-// False (nothing done) for anything else.
+// and elements v[i], with i a literal, global or local and w one or two of
+// them joined by a binary operator, written without markers between the
+// tokens: done in place, as the operator loop would do them, with nothing
+// made for the value that the statement drops. False (nothing done) for
+// anything else.
 bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     TokenNode* op = start->next;
     if (!op || (start->code != TOK_LOCAL && start->code != TOK_VALUE))
@@ -490,20 +538,32 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
         return false;
     }
     TokenNode* source = op->next;
-    if (!source || (source->code != TOK_LOCAL && source->code != TOK_VALUE) || !source->next ||
-        (source->next->code != TOK_SEMICOLON && source->next->code != TOK_GROUP_CLOSE))
+    if (!source)
         return false;
-    if (!to && !(to = PlainIntegerVariable(cx, start)))
+    // A fresh variable takes the number as Assign would give it; it is
+    // changed only once the right side is known to be plain.
+    DataBlock* fresh = nullptr;
+    if (!to && !(to = PlainIntegerVariable(cx, start))) {
+        if (code != TOK_ASSIGN || !(fresh = PlainFreshVariable(cx, start)))
+            return false;
+    }
+    TokenNode* last = source;
+    int32_t number;
+    if (!PlainSource(cx, source, &last, &number))
         return false;
-    Value* from = source->code == TOK_VALUE ? source->operand.value
-                                            : ExistingLocal(cx->locals, source->operand.slot);
-    int32_t* number = from ? IntegerSlot(from) : nullptr;
-    if (!number)
+    if (!last->next ||
+        (last->next->code != TOK_SEMICOLON && last->next->code != TOK_GROUP_CLOSE))
         return false;
+    if (fresh) {
+        fresh->type = TypeInteger;
+        fresh->elementSize = ElementSizeOf(TypeInteger);
+        fresh->storage.floatValue = 0;
+        to = &fresh->storage.intValue;
+    }
     uint32_t a = static_cast<uint32_t>(*to);
-    uint32_t b = static_cast<uint32_t>(*number);
+    uint32_t b = static_cast<uint32_t>(number);
     *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
-    return PlainStatementEnd(cx, source, position);
+    return PlainStatementEnd(cx, last, position);
 }
 
 uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
