@@ -65,6 +65,19 @@ void RunBody(FunctionDef* function, InterpContext* cx) {
     }
 }
 
+// An argument that is a single literal, global or existing local directly
+// before its comma or the closing parenthesis; null for anything else.
+Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    TokenNode* next = at->next;
+    if (next != close && (!next || next->code != TOK_ARG_COMMA))
+        return nullptr;
+    if (at->code == TOK_VALUE)
+        return at->operand.value;
+    if (at->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, at->operand.slot);
+    return nullptr;
+}
+
 } // namespace
 
 void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
@@ -141,6 +154,39 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
             ClearArgList(&list);
             return false;
+        }
+        if (Value* plain = PlainArgument(cx, at, close)) {
+            // As Evaluate would push it: the token's own value or the
+            // local, borrowed.
+            bool local = at->code == TOK_LOCAL;
+            at = at->next;
+            cx->errorToken = at;
+            if (byValue || !plain->IsLvalue()) {
+                Value* copy = NewValue(TypeUndefined, 0);
+                bool copied = TypeOf(plain) == TypeUndefined ||
+                              (plain->isLiteralText ? AssignText(copy, cx, plain)
+                                                    : Assign(copy, cx, plain));
+                if (!copied) {
+                    ReleaseValue(copy);
+                    ClearArgList(&list);
+                    return false;
+                }
+                PushArgument(&list, copy, true);
+            } else if (local) {
+                PinValue(plain);
+                PushPinnedArgument(&list, plain);
+            } else {
+                PushArgument(&list, plain, false);
+            }
+            if (at != close) {
+                at = StepToken(at, cx);
+                if (at == close) {
+                    RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+                    ClearArgList(&list);
+                    return false;
+                }
+            }
+            continue;
         }
         EvalStack argument;
         bool produced = false;

@@ -21,7 +21,7 @@ void UnpinValue(Value* value) {
         ReleaseValue(value); // its owner let go of it while it was pinned
 }
 
-void ReleaseEntry(const EvalEntry& entry) {
+void ReleaseOwnedEntry(const EvalEntry& entry) {
     if (!entry.value)
         return;
     if (entry.ownership == Ownership::Owned)

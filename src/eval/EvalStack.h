@@ -8,12 +8,12 @@
 // arena's storage, once grown, serves every later evaluation.
 #pragma once
 
+#include "eval/Value.h"
 #include "frontend/TokenCodes.h"
 #include "frontend/TokenNode.h"
 
 #include <cstdint>
 
-struct Value;
 
 enum class Ownership : uint8_t {
     Token = 0,    // a token of the stream: an operator or a TOK_VALUE (literal, global)
@@ -74,13 +74,25 @@ private:
     uint32_t base_;
 };
 
-// Releases what an entry owns, or unpins what it borrows.
-void ReleaseEntry(const EvalEntry& entry);
-
 // A binding held by whoever borrows a value for a while; the last unpin of
 // a value its owner no longer holds releases it.
 void PinValue(Value* value);
 void UnpinValue(Value* value);
+
+// Releases what an entry owns, or unpins what it borrows. The unpin of a
+// variable that still has its owner is inline: most borrowed operands are.
+void ReleaseOwnedEntry(const EvalEntry& entry);
+inline void ReleaseEntry(const EvalEntry& entry) {
+    if (entry.ownership == Ownership::Borrowed) {
+        if (entry.value->bindingWord > 1) {
+            --entry.value->bindingWord;
+            return;
+        }
+    } else if (entry.ownership == Ownership::Token) {
+        return;
+    }
+    ReleaseOwnedEntry(entry);
+}
 
 // The storage every frame lives in. The members below are inline because
 // every operand and operator of every expression passes through them.

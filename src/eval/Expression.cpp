@@ -112,11 +112,30 @@ bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, To
 
 // --- Postfix forms ------------------------------------------------------------
 
+// The index when it is a single literal, global or existing local right
+// before the closing bracket: read in place, as Evaluate would push it.
+// Null for anything else.
+Value* PlainIndex(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    if (!at || at->next != close)
+        return nullptr;
+    if (at->code == TOK_VALUE)
+        return at->operand.value;
+    if (at->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, at->operand.slot);
+    return nullptr;
+}
+
 bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
     int32_t index = 0;
-    {
+    if (Value* plain = PlainIndex(cx, at, close)) {
+        cx->errorToken = close;
+        if (!IsNumericScalar(plain))
+            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+        int32_t* slot = IntegerSlot(plain);
+        index = slot ? *slot : ScalarAsInteger(plain);
+    } else {
         EvalStack inner;
         bool produced = false;
         bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
@@ -126,7 +145,8 @@ bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
         Value* number = inner.TopValue();
         if (!IsNumericScalar(number))
             return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        index = ScalarAsInteger(number);
+        int32_t* slot = IntegerSlot(number);
+        index = slot ? *slot : ScalarAsInteger(number);
     }
     Value* operand = stack.TopValue();
     if (IsScalar(operand) && TypeOf(operand) != TypeUndefined)
@@ -435,6 +455,65 @@ bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, Toke
     return true;
 }
 
+// The quick test before PlainPair: a binary operator from | to % follows.
+bool MayBePlainPair(const TokenNode* first) {
+    const TokenNode* op = first->next;
+    if (!op)
+        return false;
+    int level = PrecedenceClass(op->code);
+    return level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL);
+}
+
+Value* PlainValue(InterpContext* cx, TokenNode* token) {
+    if (token->code == TOK_VALUE)
+        return token->operand.value;
+    if (token->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, token->operand.slot);
+    return nullptr;
+}
+
+// `a op b` at the start of an operand, with a binary operator between two
+// plain integer operands (literals, globals, existing locals) written
+// without markers, that no operator after b takes b from and that the
+// operator waiting on the stack lets go first: its value pushed as the
+// operator loop would leave it, without the three entries in between.
+// False (nothing done) for anything else.
+bool PlainPair(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop) {
+    TokenNode* first = *position;
+    TokenNode* op = first->next;
+    if (!op || op == stop)
+        return false;
+    TokenCode code = op->code;
+    int level = PrecedenceClass(code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return false;
+    TokenCode pending = stack.OperatorAt(1);
+    if (pending && PrecedenceClass(pending) >= level)
+        return false;
+    TokenNode* second = op->next;
+    if (!second || second == stop)
+        return false;
+    TokenNode* next = second->next;
+    if (!next || next->code <= LastMarkerCode)
+        return false;
+    if (IsOperator(next->code) &&
+        (next->code == TOK_PLUS || next->code == TOK_MINUS || PrecedenceClass(next->code) > level))
+        return false;
+    Value* left = PlainValue(cx, first);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    if (!a)
+        return false;
+    Value* right = PlainValue(cx, second);
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    int32_t number;
+    if (!b || !WholeResult(code, *a, *b, &number))
+        return false;
+    stack.PushValue(NewIntValue(number), Ownership::Owned);
+    cx->errorToken = next;
+    *position = next;
+    return true;
+}
+
 } // namespace
 
 bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
@@ -447,6 +526,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     bool ok = true;
     switch (at ? at->code : TokenCode(TOK_EMPTY)) {
     case TOK_VALUE:
+        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+            break;
         if (execute)
             stack.PushToken(at);
         else
@@ -454,6 +535,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         at = Step(at, cx);
         break;
     case TOK_LOCAL:
+        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+            break;
         if (execute) {
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
             if (!local && !(local = LocalSlot(cx, at->operand.slot)))
@@ -502,7 +585,63 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     return cx->runState == RunState::Normal && consumed;
 }
 
+namespace {
+
+// The integer in place of a plain operand token: a literal, a global or an
+// existing local holding a whole number; null for anything else.
+int32_t* PlainInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// A condition that is one comparison of two plain integer operands, written
+// without markers between them and followed directly by `end` or by a token
+// of `endCode` (unless 0): decided here, as the operator loop would decide
+// it, with the current token left where it would leave it. False (nothing
+// done) for any other condition.
+bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenCode endCode,
+                     TokenNode** after, bool* truth) {
+    TokenNode* op = first->next;
+    if (!op)
+        return false;
+    TokenCode code = op->code;
+    if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE &&
+        code != TOK_EQ && code != TOK_NE)
+        return false;
+    TokenNode* second = op->next;
+    if (!second)
+        return false;
+    TokenNode* next = second->next;
+    if (!next || (next != end && (!endCode || next->code != endCode)))
+        return false;
+    int32_t* left = PlainInteger(cx, first);
+    int32_t* right = left ? PlainInteger(cx, second) : nullptr;
+    if (!right)
+        return false;
+    int32_t a = *left;
+    int32_t b = *right;
+    *truth = code == TOK_LT   ? a < b
+             : code == TOK_LE ? a <= b
+             : code == TOK_GT ? a > b
+             : code == TOK_GE ? a >= b
+             : code == TOK_EQ ? a == b
+                              : a != b;
+    cx->errorToken = next;
+    *after = next;
+    return true;
+}
+
+} // namespace
+
 bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    bool plainTruth = false;
+    if (execute && *position &&
+        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+        return plainTruth;
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, position, nullptr, &produced, execute, false, true) || !produced) {
@@ -519,6 +658,11 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
         return EvaluateCondition(cx, position, execute);
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
+    bool plainTruth = false;
+    if (execute && at && PlainComparison(cx, at, close, 0, &at, &plainTruth)) {
+        *position = Step(close, cx);
+        return plainTruth;
+    }
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, &at, close, &produced, execute, false, true) || !produced ||

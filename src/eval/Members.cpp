@@ -5,6 +5,19 @@
 
 #include <cstring>
 
+namespace {
+
+// EqualFolded, inline: every member access compares names with it.
+bool SameName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
 MemberList* NewMemberList() { return new MemberList{nullptr, nullptr}; }
 
 void FreeMemberList(MemberList* members) {
@@ -33,6 +46,8 @@ void ClearMembers(MemberList* members) {
 MemberList* MembersOf(Value* value) {
     if (value->block->type != TypeStructure)
         return nullptr;
+    if (!value->IsElement())
+        return value->block->dimensions == 0 ? value->block->storage.members : nullptr;
     unsigned char* at = ScalarAddress(value);
     if (!at)
         return nullptr;
@@ -46,7 +61,7 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
     if (!members)
         return nullptr;
     for (Member* member = members->head; member; member = member->next) {
-        if (EqualFolded(member->name, name))
+        if (SameName(member->name, name))
             return member->value;
     }
     if (!create)

@@ -219,39 +219,6 @@ bool Compute(InterpContext* cx, TokenCode code, Value* left, Value* right, Value
     return true;
 }
 
-// Two integers: the result of a plain operator, computed as Compute would.
-// False for a divisor that the general path must refuse or treat apart.
-bool WholeResult(TokenCode code, int32_t a, int32_t b, int32_t* result) {
-    uint32_t ua = static_cast<uint32_t>(a);
-    uint32_t ub = static_cast<uint32_t>(b);
-    uint32_t answer;
-    switch (code) {
-    case TOK_ADD: answer = ua + ub; break;
-    case TOK_SUB: answer = ua - ub; break;
-    case TOK_MUL: answer = ua * ub; break;
-    case TOK_BIT_AND: answer = ua & ub; break;
-    case TOK_BIT_OR: answer = ua | ub; break;
-    case TOK_BIT_XOR: answer = ua ^ ub; break;
-    case TOK_SHL: answer = ua << (ub & 31); break;
-    case TOK_SHR: answer = ua >> (ub & 31); break;
-    case TOK_DIV:
-    case TOK_MOD:
-        if (b == 0 || b == -1)
-            return false;
-        answer = static_cast<uint32_t>(code == TOK_DIV ? a / b : a % b);
-        break;
-    case TOK_EQ: answer = a == b; break;
-    case TOK_NE: answer = a != b; break;
-    case TOK_LT: answer = a < b; break;
-    case TOK_LE: answer = a <= b; break;
-    case TOK_GT: answer = a > b; break;
-    case TOK_GE: answer = a >= b; break;
-    default: return false;
-    }
-    *result = static_cast<int32_t>(answer);
-    return true;
-}
-
 // A binary operator on two integer scalars, without temporaries where the
 // operands allow: every check of the rules holds for two defined integers,
 // except that an assignment needs an Lvalue on the left. False when the
@@ -259,8 +226,22 @@ bool WholeResult(TokenCode code, int32_t a, int32_t b, int32_t* result) {
 bool WholeOperator(EvalStack& stack, TokenCode code, Value* left, Value* right) {
     int32_t* to = IntegerSlot(left);
     int32_t* from = IntegerSlot(right);
-    if (!to || !from)
+    if (!from)
         return false;
+    if (!to) {
+        // A fresh variable given a whole number, as Assign would give it.
+        DataBlock* block = left->block;
+        if (code != TOK_ASSIGN || block->type != TypeUndefined || block->dimensions != 0 ||
+            left->IsElement() || !left->IsLvalue())
+            return false;
+        block->type = TypeInteger;
+        block->elementSize = ElementSizeOf(TypeInteger);
+        block->storage.floatValue = 0;
+        block->storage.intValue = *from;
+        stack.Pop();
+        stack.Pop();
+        return true;
+    }
     if (code == TOK_ASSIGN || PrecedenceClass(code) == PrecedenceClass(TOK_ASSIGN)) {
         if (!left->IsLvalue())
             return false;
@@ -375,10 +356,9 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
     TokenCode code = stack.OperatorAt(2);
     if (!code)
         return RaiseError(cx, ErrorNumber::BinaryNeedsFirstOperand);
-    uint16_t checks = ChecksOf(code);
     Value* right = stack.TopValue();
     if (PrecedenceClass(code) == PrecedenceClass(TOK_NOT)) {
-        if (!CheckOperand(cx, right, checks, false))
+        if (!CheckOperand(cx, right, ChecksOf(code), false))
             return false;
         return Prefix(cx, stack, code, right);
     }
@@ -387,6 +367,7 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
     Value* left = stack.At(3).value;
     if (WholeOperator(stack, code, left, right))
         return true;
+    uint16_t checks = ChecksOf(code);
     if (!CheckOperand(cx, left, checks, true) || !CheckOperand(cx, right, checks, false))
         return false;
 

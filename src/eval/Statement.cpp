@@ -9,7 +9,9 @@
 #include "eval/InterpContext.h"
 #include "eval/Result.h"
 #include "eval/Stepping.h"
+#include "eval/LocalSlots.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
 #include "platform/StackBounds.h"
@@ -369,7 +371,11 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
         return Finished(mask);
     if (produced) {
         Value* value = stack.TopValue();
-        if (value->isLiteralText) {
+        if (!value->IsLvalue() && !value->isLiteralText &&
+            stack.At(1).ownership == Ownership::Owned) {
+            // A temporary that nobody else holds is already the copy.
+            SetResult(cx, stack.Take().value, ResultKind::New);
+        } else if (value->isLiteralText) {
             // The caller gets a string of its own, never the literal.
             Value* text = NewValue(TypeUndefined, 0);
             if (!AssignText(text, cx, value)) {
@@ -384,9 +390,187 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     return OutReturn;
 }
 
+// The integer in place of a plain variable token, a global or an existing
+// local holding a whole number; null for anything else.
+int32_t* PlainIntegerVariable(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
+}
+
+// The block of a plain variable token that is undefined and no element.
+DataBlock* PlainFreshVariable(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    if (!value || !value->IsLvalue() || value->IsElement())
+        return nullptr;
+    DataBlock* block = value->block;
+    return block->type == TypeUndefined && block->dimensions == 0 ? block : nullptr;
+}
+
+// Where a statement whose value nobody uses ends after `last`: past a
+// semicolon, or at the parenthesis that closes a for's increment. Null when
+// something else follows (an operator that would go on with the expression).
+bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position) {
+    TokenNode* next = last->next;
+    if (!next)
+        return false;
+    if (next->code == TOK_SEMICOLON) {
+        cx->errorToken = next;
+        *position = Step(next, cx);
+        return true;
+    }
+    if (next->code == TOK_GROUP_CLOSE) {
+        cx->errorToken = next;
+        *position = next;
+        return true;
+    }
+    return false;
+}
+
+// The stored integer at `array`[`index`] for an array variable of one
+// dimension and a plain integer index; null for anything else, an element
+// that is not stored yet included (the general path grows the array).
+int32_t* PlainElement(InterpContext* cx, TokenNode* array, TokenNode* index) {
+    Value* value = nullptr;
+    if (array->code == TOK_VALUE)
+        value = array->operand.value;
+    else if (array->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, array->operand.slot);
+    if (!value || !value->IsLvalue() || value->IsElement())
+        return nullptr;
+    DataBlock* block = value->block;
+    if (block->dimensions != 1 || block->type != TypeInteger)
+        return nullptr;
+    Value* number = nullptr;
+    if (index->code == TOK_VALUE)
+        number = index->operand.value;
+    else if (index->code == TOK_LOCAL)
+        number = ExistingLocal(cx->locals, index->operand.slot);
+    int32_t* slot = number ? IntegerSlot(number) : nullptr;
+    if (!slot)
+        return nullptr;
+    int32_t at = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
+                                      static_cast<uint32_t>(*slot));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return nullptr;
+    return static_cast<int32_t*>(block->storage.elements) + offset;
+}
+
+// The integer in place of a plain operand token: a literal, a global or an
+// existing local holding a whole number; null for anything else.
+int32_t* PlainOperandInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// The right side of a plain assignment statement: one plain integer operand
+// or two joined by a binary operator from | to %, with `*last` its last
+// token. False when it is anything else, or a division that the general
+// path must refuse.
+bool PlainSource(InterpContext* cx, TokenNode* source, TokenNode** last, int32_t* number) {
+    int32_t* a = PlainOperandInteger(cx, source);
+    if (!a)
+        return false;
+    TokenNode* op = source->next;
+    int level = op ? PrecedenceClass(op->code) : 0;
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL)) {
+        *number = *a;
+        *last = source;
+        return true;
+    }
+    TokenNode* second = op->next;
+    int32_t* b = second ? PlainOperandInteger(cx, second) : nullptr;
+    if (!b || !WholeResult(op->code, *a, *b, number))
+        return false;
+    *last = second;
+    return true;
+}
+
+// `v++;`, `v--;`, `v = w;`, `v += w;` and `v -= w;` on integer variables
+// and elements v[i], with i a literal, global or local and w one or two of
+// them joined by a binary operator, written without markers between the
+// tokens: done in place, as the operator loop would do them, with nothing
+// made for the value that the statement drops. False (nothing done) for
+// anything else.
+bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
+    TokenNode* op = start->next;
+    if (!op || (start->code != TOK_LOCAL && start->code != TOK_VALUE))
+        return false;
+    TokenCode code = op->code;
+    if (code == TOK_INC || code == TOK_DEC) {
+        TokenNode* end = op;
+        if (!end->next || (end->next->code != TOK_SEMICOLON && end->next->code != TOK_GROUP_CLOSE))
+            return false;
+        int32_t* slot = PlainIntegerVariable(cx, start);
+        if (!slot)
+            return false;
+        uint32_t delta = code == TOK_INC ? 1u : 0xFFFFFFFFu;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + delta);
+        return PlainStatementEnd(cx, end, position);
+    }
+    int32_t* to = nullptr;
+    if (code == TOK_INDEX_OPEN) {
+        // v[i] op= w on a stored element of a one-dimensional integer array.
+        TokenNode* index = op->next;
+        if (!index || index->next != op->partner || !op->partner->next)
+            return false;
+        TokenNode* assign = op->partner->next;
+        code = assign->code;
+        if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN)
+            return false;
+        to = PlainElement(cx, start, index);
+        if (!to)
+            return false;
+        op = assign;
+    } else if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN) {
+        return false;
+    }
+    TokenNode* source = op->next;
+    if (!source)
+        return false;
+    // A fresh variable takes the number as Assign would give it; it is
+    // changed only once the right side is known to be plain.
+    DataBlock* fresh = nullptr;
+    if (!to && !(to = PlainIntegerVariable(cx, start))) {
+        if (code != TOK_ASSIGN || !(fresh = PlainFreshVariable(cx, start)))
+            return false;
+    }
+    TokenNode* last = source;
+    int32_t number;
+    if (!PlainSource(cx, source, &last, &number))
+        return false;
+    if (!last->next ||
+        (last->next->code != TOK_SEMICOLON && last->next->code != TOK_GROUP_CLOSE))
+        return false;
+    if (fresh) {
+        fresh->type = TypeInteger;
+        fresh->elementSize = ElementSizeOf(TypeInteger);
+        fresh->storage.floatValue = 0;
+        to = &fresh->storage.intValue;
+    }
+    uint32_t a = static_cast<uint32_t>(*to);
+    uint32_t b = static_cast<uint32_t>(number);
+    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
+    return PlainStatementEnd(cx, last, position);
+}
+
 uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
+    if (Executing(run, walk) && PlainStatement(cx, start, position))
+        return Finished(mask);
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;

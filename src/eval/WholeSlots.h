@@ -7,6 +7,7 @@
 #pragma once
 
 #include "eval/Value.h"
+#include "frontend/TokenCodes.h"
 
 inline int32_t* IntegerSlot(Value* value) {
     DataBlock* block = value->block;
@@ -27,4 +28,37 @@ inline bool IsPrivateInteger(const Value* value) {
     const DataBlock* block = value->block;
     return value->bindingWord == 0 && block->refCount == 1 && block->dimensions == 0 &&
            block->type == TypeInteger && !value->isLiteralText;
+}
+
+// Two integers: the result of a plain operator, computed as Compute would.
+// False for a divisor that the general path must refuse or treat apart.
+inline bool WholeResult(TokenCode code, int32_t a, int32_t b, int32_t* result) {
+    uint32_t ua = static_cast<uint32_t>(a);
+    uint32_t ub = static_cast<uint32_t>(b);
+    uint32_t answer;
+    switch (code) {
+    case TOK_ADD: answer = ua + ub; break;
+    case TOK_SUB: answer = ua - ub; break;
+    case TOK_MUL: answer = ua * ub; break;
+    case TOK_BIT_AND: answer = ua & ub; break;
+    case TOK_BIT_OR: answer = ua | ub; break;
+    case TOK_BIT_XOR: answer = ua ^ ub; break;
+    case TOK_SHL: answer = ua << (ub & 31); break;
+    case TOK_SHR: answer = ua >> (ub & 31); break;
+    case TOK_DIV:
+    case TOK_MOD:
+        if (b == 0 || b == -1)
+            return false;
+        answer = static_cast<uint32_t>(code == TOK_DIV ? a / b : a % b);
+        break;
+    case TOK_EQ: answer = a == b; break;
+    case TOK_NE: answer = a != b; break;
+    case TOK_LT: answer = a < b; break;
+    case TOK_LE: answer = a <= b; break;
+    case TOK_GT: answer = a > b; break;
+    case TOK_GE: answer = a >= b; break;
+    default: return false;
+    }
+    *result = static_cast<int32_t>(answer);
+    return true;
 }
