@@ -3,6 +3,7 @@
 #include "../eval/EvalTestSupport.h"
 
 #include "driver/EnvironmentScope.h"
+#include "support/TempPath.h"
 
 #include <cstdio>
 #include <fstream>
@@ -98,7 +99,7 @@ TEST_F(EnvironmentWriterTest, UpdateFileRemovesThenSets) {
     Start({"PATH=/bin", "KEEP=1", "GONE=2"});
     Set(Env("PATH"), Lit("5"));
     Undefine(Env("GONE"));
-    std::string path = ::testing::TempDir() + "orvan_eset_test.bat";
+    std::string path = UniqueTempPath("orvan_eset_test.bat");
     ASSERT_TRUE(WriteEnvironmentFile(cx, path.c_str()));
     std::ifstream file(path);
     std::stringstream text;

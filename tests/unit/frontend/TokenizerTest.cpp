@@ -1,6 +1,7 @@
 #include "eval/Value.h"
 #include "frontend/TokenNode.h"
 #include "support/Compiled.h"
+#include "support/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST_F(TokenizerTest, FailedCompileKeepsCompletedFunctions) {
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& text) {
-        path_ = ::testing::TempDir() + "orvan_tokenizer_test.vok";
+        path_ = UniqueTempPath("orvan_tokenizer_test.vok");
         std::ofstream(path_, std::ios::binary) << text;
     }
     ~TemporaryFile() { std::remove(path_.c_str()); }

@@ -4,6 +4,7 @@
 
 #include "eval/Scope.h"
 #include "lib/StreamTable.h"
+#include "support/TempPath.h"
 
 #include <cstdio>
 #include <fstream>
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
+std::string TempPath(const char* name) { return UniqueTempPath(name); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
