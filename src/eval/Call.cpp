@@ -28,15 +28,7 @@ constexpr uint32_t InlineSlots = 16;
 // CreateChildContext sets for an empty own-mask.
 void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* function,
                       ArgList* list, uint32_t count) {
-    call->defines = caller->defines;
-    call->globals = caller->globals;
-    call->functions = caller->functions;
-    call->builtinGroups = caller->builtinGroups;
-    call->exitCallbacks = caller->exitCallbacks;
-    call->errorToken = caller->errorToken;
-    call->errorFile = caller->errorFile;
-    call->errorLine = caller->errorLine;
-    call->screen = caller->screen;
+    InheritFromParent(call, caller);
     call->parent = caller;
     call->function = function;
     call->args = list;

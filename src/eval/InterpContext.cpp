@@ -27,15 +27,7 @@ InterpContext* CreateTopContext(HostScreen* screen) {
 InterpContext* CreateChildContext(InterpContext* parent, FunctionDef* function, ArgList* args,
                                   uint32_t argCount, uint8_t ownMask) {
     auto* cx = new InterpContext{};
-    cx->defines = parent->defines;
-    cx->globals = parent->globals;
-    cx->functions = parent->functions;
-    cx->builtinGroups = parent->builtinGroups;
-    cx->exitCallbacks = parent->exitCallbacks;
-    cx->errorToken = parent->errorToken;
-    cx->errorFile = parent->errorFile;
-    cx->errorLine = parent->errorLine;
-    cx->screen = parent->screen;
+    InheritFromParent(cx, parent);
     cx->parent = parent;
     cx->function = function;
     cx->args = args;

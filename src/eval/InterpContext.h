@@ -63,6 +63,20 @@ struct InterpContext {
     uint64_t callSerial;
 };
 
+// The first nine fields, which every context takes from the one it is made
+// under (a run context and a call context alike).
+inline void InheritFromParent(InterpContext* cx, const InterpContext* parent) {
+    cx->defines = parent->defines;
+    cx->globals = parent->globals;
+    cx->functions = parent->functions;
+    cx->builtinGroups = parent->builtinGroups;
+    cx->exitCallbacks = parent->exitCallbacks;
+    cx->errorToken = parent->errorToken;
+    cx->errorFile = parent->errorFile;
+    cx->errorLine = parent->errorLine;
+    cx->screen = parent->screen;
+}
+
 // The top context of the process: owns every table (new, without parents),
 // predefines the host's constant, then registers the builtin groups with the
 // language's constants.

@@ -165,45 +165,42 @@ bool IsByteCount(Value* description) {
 }
 
 // The arguments of fread and fwrite: the value, its description and the
-// stream, with the description's size and the byte order; false after
-// raising.
+// stream, with the description's size, the byte order and a buffer of that
+// size. False after raising, or (with the result 0 given) for a size of 0.
 struct BlockCall {
     Value* value;
     Value* description;
     FILE* file;
     uint32_t size;
     bool bigEndian;
+    std::vector<unsigned char> bytes;
 };
 
 bool StartBlockCall(InterpContext* cx, BlockCall* call) {
     call->value = Arg(cx, 0);
     call->description = call->value ? Arg(cx, 1) : nullptr;
     call->file = call->description ? StreamArgument(cx, 2) : nullptr;
-    return call->file && DescriptionSize(cx, call->description, &call->size) &&
-           ReadBigEndianMode(cx, &call->bigEndian);
+    if (!call->file || !DescriptionSize(cx, call->description, &call->size) ||
+        !ReadBigEndianMode(cx, &call->bigEndian))
+        return false;
+    if (call->size == 0) {
+        ReturnInt(cx, 0);
+        return false;
+    }
+    call->bytes.resize(call->size);
+    return true;
 }
 
 int BuiltinFwrite(InterpContext* cx) {
     BlockCall call;
-    if (!StartBlockCall(cx, &call))
+    if (!StartBlockCall(cx, &call) ||
+        !PackValue(cx, call.description, call.value, call.bytes.data(), call.bigEndian))
         return 0;
-    Value* value = call.value;
-    Value* description = call.description;
-    FILE* file = call.file;
-    uint32_t size = call.size;
-    bool bigEndian = call.bigEndian;
-    if (size == 0) {
-        ReturnInt(cx, 0);
-        return 0;
-    }
-    std::vector<unsigned char> bytes(size);
-    if (!PackValue(cx, description, value, bytes.data(), bigEndian))
-        return 0;
-    size_t written = HostWrite(cx, bytes.data(), 1, size, file);
-    if (IsByteCount(description))
+    size_t written = HostWrite(cx, call.bytes.data(), 1, call.size, call.file);
+    if (IsByteCount(call.description))
         ReturnInt(cx, static_cast<int32_t>(written));
     else
-        ReturnInt(cx, written == size ? 1 : 0);
+        ReturnInt(cx, written == call.size ? 1 : 0);
     return 0;
 }
 
@@ -211,30 +208,21 @@ int BuiltinFread(InterpContext* cx) {
     BlockCall call;
     if (!StartBlockCall(cx, &call))
         return 0;
-    Value* target = call.value;
-    Value* description = call.description;
-    FILE* file = call.file;
-    uint32_t size = call.size;
-    bool bigEndian = call.bigEndian;
-    if (size == 0) {
-        ReturnInt(cx, 0);
-        return 0;
-    }
-    std::vector<unsigned char> bytes(size);
-    size_t read = HostRead(cx, bytes.data(), 1, size, file);
-    if (IsByteCount(description)) {
+    size_t read = HostRead(cx, call.bytes.data(), 1, call.size, call.file);
+    if (IsByteCount(call.description)) {
         // The bytes that came, however few, from the target's element 0 on.
         if (read > 0) {
             HeldValue count(NewIntValue(static_cast<int32_t>(read)));
-            if (!UnpackValue(cx, count.get(), bytes.data(), target, bigEndian))
+            if (!UnpackValue(cx, count.get(), call.bytes.data(), call.value, call.bigEndian))
                 return 0;
         }
         ReturnInt(cx, static_cast<int32_t>(read));
         return 0;
     }
-    if (read == size && !UnpackValue(cx, description, bytes.data(), target, bigEndian))
+    if (read == call.size &&
+        !UnpackValue(cx, call.description, call.bytes.data(), call.value, call.bigEndian))
         return 0;
-    ReturnInt(cx, read == size ? 1 : 0);
+    ReturnInt(cx, read == call.size ? 1 : 0);
     return 0;
 }
 

@@ -12,10 +12,9 @@ import re
 import signal
 import subprocess
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_keys import CTRL_C, ESCAPE, F1, LEFT, PtyProgram  # noqa: E402
+from pty_keys import run_suite, CTRL_C, ESCAPE, F1, LEFT, PtyProgram  # noqa: E402
 
 
 def keys_of(text):
@@ -162,20 +161,7 @@ def main():
     parser.add_argument("--only", help="run only the tests whose names contain this")
     options = parser.parse_args()
     suite = Wine(options.program, options.wineprefix) if options.wine else Native(options.program)
-    passed = failed = 0
-    for name in sorted(n for n in dir(suite) if n.startswith("test_")):
-        if options.only and options.only not in name:
-            continue
-        try:
-            getattr(suite, name)()
-            passed += 1
-            print("ok", name)
-        except Exception:
-            failed += 1
-            print("FAILED", name)
-            traceback.print_exc(file=sys.stdout)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_suite(suite, options.only)
 
 
 if __name__ == "__main__":

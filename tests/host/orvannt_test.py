@@ -10,10 +10,9 @@ import os
 import re
 import sys
 import tempfile
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_keys import CTRL_C, F1, LEFT, PtyProgram  # noqa: E402
+from pty_keys import run_suite, CTRL_C, F1, LEFT, PtyProgram  # noqa: E402
 
 KEYS_SCRIPT = ('printf("ready\\n"); '
                'for (i = 0; i < 6; i++) printf("key %d\\n", getch()); '
@@ -100,21 +99,7 @@ def main():
     parser.add_argument("--wineprefix")
     options = parser.parse_args()
     suite = Wine(options.program, options.wineprefix) if options.wine else Native(options.program)
-    passed = failed = 0
-    for name in sorted(n for n in dir(suite) if n.startswith("test_")):
-        test = getattr(suite, name)
-        if test is None:
-            continue
-        try:
-            test()
-            passed += 1
-            print("ok", name)
-        except Exception:
-            failed += 1
-            print("FAILED", name)
-            traceback.print_exc(file=sys.stdout)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_suite(suite)
 
 
 if __name__ == "__main__":

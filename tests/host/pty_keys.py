@@ -20,8 +20,10 @@ import select
 import signal
 import struct
 import subprocess
+import sys
 import termios
 import time
+import traceback
 
 # What a terminal sends for some keys.
 LEFT = b"\x1b[D"
@@ -157,3 +159,23 @@ class PtyProgram:
         (flags and control characters)."""
         now = self.mode()
         return now[0:4] == self.initial_mode[0:4] and now[6] == self.initial_mode[6]
+
+
+def run_suite(suite, only=None):
+    """Runs every test_ method of [suite] (those whose name contains [only]),
+    printing one line each and the closing count; returns the exit code."""
+    passed = failed = 0
+    for name in sorted(n for n in dir(suite) if n.startswith("test_")):
+        test = getattr(suite, name)
+        if test is None or (only and only not in name):
+            continue
+        try:
+            test()
+            passed += 1
+            print("ok", name)
+        except Exception:
+            failed += 1
+            print("FAILED", name)
+            traceback.print_exc(file=sys.stdout)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
