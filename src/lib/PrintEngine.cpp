@@ -178,6 +178,153 @@ size_t AppendItem(std::string* out, const char* piece, const FormatItem& item, c
     }
 }
 
+// --- Plain formats ------------------------------------------------------------
+//
+// Most formats are text with bare conversions ("%d,", "%s=%x\n"). For those
+// the walk and the formatting are one pass: each value is taken, checked and
+// read at the point the walk would take it, and its text appended at once.
+// What the two-step path would print is known without the C library: a bare
+// conversion has no width, precision or flag to honour. A "%s" text is
+// copied as soon as its value is taken; the checks of later values can only
+// mark or extend arrays, never change the characters before a zero.
+
+bool IsPlainConversion(char c) {
+    switch (c) {
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c':
+    case 's':
+    case '%':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPlainFormat(const char* format) {
+    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p + 2, '%')) {
+        if (!IsPlainConversion(p[1]))
+            return false;
+    }
+    return true;
+}
+
+// Collects the text of one call on the stack and hands it to the string in
+// large pieces: appending byte by byte to a std::string costs a call each.
+class TextSink {
+public:
+    explicit TextSink(std::string* out) : out_(out) {}
+    void Put(char c) {
+        if (used_ == sizeof buffer_)
+            Flush();
+        buffer_[used_++] = c;
+    }
+    void Put(const char* text, size_t count) {
+        if (count > sizeof buffer_ - used_) {
+            Flush();
+            if (count > sizeof buffer_) {
+                out_->append(text, count);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, text, count);
+        used_ += count;
+    }
+    void Flush() {
+        out_->append(buffer_, used_);
+        used_ = 0;
+    }
+
+private:
+    std::string* out_;
+    char buffer_[256];
+    size_t used_ = 0;
+};
+
+void PutUnsigned(TextSink& sink, uint32_t number, uint32_t base, const char* digits) {
+    char text[12];
+    char* end = text + sizeof text;
+    char* at = end;
+    do {
+        *--at = digits[number % base];
+        number /= base;
+    } while (number);
+    sink.Put(at, size_t(end - at));
+}
+
+void PutConversion(TextSink& sink, char conversion, Value* value) {
+    static const char lower[] = "0123456789abcdef";
+    static const char upper[] = "0123456789ABCDEF";
+    if (conversion == 's') {
+        auto* text = static_cast<const char*>(ElementAddress(value, 0));
+        if (text)
+            sink.Put(text, std::strlen(text));
+        return;
+    }
+    int32_t number = ScalarAsInteger(value);
+    switch (conversion) {
+    case 'c':
+        // The low 8 bits, a zero byte included.
+        sink.Put(static_cast<char>(static_cast<uint8_t>(number)));
+        break;
+    case 'o':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 8, lower);
+        break;
+    case 'u':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 10, lower);
+        break;
+    case 'x':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 16, lower);
+        break;
+    case 'X':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 16, upper);
+        break;
+    default:
+        // d and i; the magnitude of INT32_MIN still fits the unsigned type.
+        if (number < 0)
+            sink.Put('-');
+        PutUnsigned(sink, number < 0 ? 0u - static_cast<uint32_t>(number)
+                                     : static_cast<uint32_t>(number),
+                    10, lower);
+        break;
+    }
+}
+
+bool FormatPlain(InterpContext* cx, const char* format, ArgumentSource* source,
+                 std::string* out) {
+    // Our own copy, as the job keeps one: taking a value may move the
+    // storage the format lives in.
+    const std::string copy(format);
+    size_t start = out->size();
+    TextSink sink(out);
+    uint32_t next = 0;
+    const char* p = copy.c_str();
+    while (const char* percent = std::strchr(p, '%')) {
+        sink.Put(p, size_t(percent - p));
+        char conversion = percent[1];
+        p = percent + 2;
+        if (conversion == '%') {
+            sink.Put('%');
+            continue;
+        }
+        FormatNeed need = conversion == 's' ? FormatNeed::String : FormatNeed::Numeric;
+        Value* value = source->NextArgument(cx, next, need);
+        if (!value) {
+            out->resize(start); // the text flushed so far goes too
+            return false;
+        }
+        ++next;
+        PutConversion(sink, conversion, value);
+    }
+    sink.Put(p, std::strlen(p));
+    sink.Flush();
+    return true;
+}
+
 } // namespace
 
 bool WalkOutputFormat(InterpContext* cx, FormatJob* job) {
@@ -221,6 +368,8 @@ size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
 }
 
 bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
+    if (IsPlainFormat(format))
+        return FormatPlain(cx, format, source, out);
     FormatJob job(format, source);
     if (!WalkOutputFormat(cx, &job))
         return false;

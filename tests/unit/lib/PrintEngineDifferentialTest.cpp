@@ -177,6 +177,56 @@ TEST_F(PrintDifferentialTest, StarWidthsAndPrecisions) {
     EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
 }
 
+// Formats of bare conversions are formatted in one pass without the C
+// library; whole calls must still print what the two-step walk and snprintf
+// print, around literal text and percent signs.
+TEST_F(PrintDifferentialTest, BareConversionsInOnePassAgreeWithBothSteps) {
+    std::vector<Value*> numbers = Numbers();
+    std::vector<Value*> strings = Strings();
+    const char* shapes[] = {"%_", "<%_>", "%_,%_", "a%%%_%%b", "%_%_%_"};
+    for (char conversion : std::string("diouxXcs")) {
+        const std::vector<Value*>& values = conversion == 's' ? strings : numbers;
+        for (const char* shape : shapes) {
+            std::string format = shape;
+            for (char& c : format)
+                if (c == '_')
+                    c = conversion;
+            for (Value* value : values) {
+                std::vector<Value*> arguments(3, value);
+                std::string got = Print(format, arguments);
+                ValueArguments source(arguments, "printf", 1);
+                FormatJob job(format.c_str(), &source);
+                std::string walked = "error";
+                if (WalkOutputFormat(cx, &job)) {
+                    walked.clear();
+                    FormatWalkedJob(job, &walked);
+                }
+                std::string want = Expected("%" + std::string(1, conversion), {}, value);
+                std::string shaped;
+                for (const char* p = shape; *p; ++p) {
+                    if (p[0] == '%' && p[1] == '%') {
+                        shaped += '%';
+                        ++p;
+                    } else if (p[0] == '%') {
+                        shaped += want;
+                        ++p;
+                    } else {
+                        shaped += *p;
+                    }
+                }
+                ++cases_;
+                if (got != walked || got != shaped) {
+                    if (++failures_ <= 20)
+                        ADD_FAILURE() << "format \"" << format << "\" value " << Describe(value)
+                                      << ": got \"" << got << "\", walked \"" << walked
+                                      << "\", snprintf \"" << shaped << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
+}
+
 TEST_F(PrintDifferentialTest, LiteralTextAndSeveralConversionsInOneFormat) {
     struct Case {
         std::string format;

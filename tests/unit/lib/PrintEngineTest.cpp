@@ -91,6 +91,17 @@ TEST_F(PrintEngineTest, RejectsWhatTheWalkCannotPass) {
         {"%f",
          {Keep(NewValue(TypeUndefined, 0))},
          "5002: Error with parameter 2 in function \"printf\": Must be numeric."},
+        {"%x",
+         {Keep(NewValue(TypeUndefined, 0))},
+         "5002: Error with parameter 2 in function \"printf\": Must be numeric."},
+        // More text than the one-pass formatting holds on the stack comes
+        // before the failing value: still nothing is appended.
+        {"%s%s%d",
+         {Str(std::string(300, 'a')), Str(std::string(300, 'b'))},
+         "1404: Expected parameter 4 has not been passed to function \"printf\"."},
+        {"%d,%c,%s",
+         {Whole(1), Whole(2), Whole(3)},
+         "5002: Error with parameter 4 in function \"printf\": Must be an array of characters."},
     };
     for (const Case& c : cases) {
         host.output.clear();
