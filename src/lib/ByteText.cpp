@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-std::string TextFrom(Value* value, int32_t from) {
+std::string_view TextView(Value* value, int32_t from) {
     int32_t minimum = 0;
     int32_t maximum = GetSpan(value, &minimum);
     if (from < minimum || from > maximum)
@@ -15,8 +15,10 @@ std::string TextFrom(Value* value, int32_t from) {
         return {};
     size_t available = size_t(int64_t(maximum) - from + 1);
     const void* zero = std::memchr(bytes, 0, available);
-    return std::string(bytes, zero ? size_t(static_cast<const char*>(zero) - bytes) : available);
+    return {bytes, zero ? size_t(static_cast<const char*>(zero) - bytes) : available};
 }
+
+std::string TextFrom(Value* value, int32_t from) { return std::string(TextView(value, from)); }
 
 std::string BytesFrom(Value* value, int32_t count) {
     std::string bytes(size_t(std::max(count, 0)), '\0');

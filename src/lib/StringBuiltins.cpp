@@ -16,6 +16,7 @@
 #include "lib/StringAlgorithms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -88,7 +89,7 @@ void ReturnFound(InterpContext* cx, Value* text, size_t index) {
 
 int BuiltinStrlen(InterpContext* cx) {
     if (Value* text = CheckedArg(cx, 0, ArgCheck::String))
-        ReturnInt(cx, static_cast<int32_t>(TextFrom(text).size()));
+        ReturnInt(cx, static_cast<int32_t>(TextView(text).size()));
     return 0;
 }
 
@@ -122,16 +123,28 @@ int BuiltinStrcat(InterpContext* cx) {
     Value* source = destination ? CheckedArg(cx, 1, ArgCheck::String) : nullptr;
     if (!source)
         return 0;
-    std::string text = TextFrom(source);
+    size_t limit = SIZE_MAX;
     if (ArgCount(cx) == 3) {
         int32_t count;
         if (!CountArg(cx, 2, &count))
             return 0;
-        text.resize(std::min(text.size(), size_t(count)));
+        limit = size_t(count);
     }
-    text += '\0';
-    size_t end = TextFrom(destination).size();
-    WriteBytes(destination, text.data(), static_cast<int32_t>(end), text.size());
+    // The piece is taken out before the destination grows: both may be one
+    // array (strcat(s, s)). Short pieces, the usual ones, stay on the stack.
+    std::string_view piece = TextView(source);
+    piece = piece.substr(0, std::min(piece.size(), limit));
+    size_t end = TextView(destination).size();
+    char small[256];
+    std::string large;
+    char* bytes = small;
+    if (piece.size() >= sizeof small) {
+        large.resize(piece.size() + 1);
+        bytes = large.data();
+    }
+    std::memcpy(bytes, piece.data(), piece.size());
+    bytes[piece.size()] = '\0';
+    WriteBytes(destination, bytes, static_cast<int32_t>(end), piece.size() + 1);
     ReturnValue(cx, destination, ResultKind::Copy);
     return 0;
 }
