@@ -1,4 +1,5 @@
 // The argument checks behind 5002, and truth values of arguments.
+#include "eval/ArgList.h"
 #include "eval/Errors.h"
 #include "eval/Value.h"
 #include "eval/VariableName.h"
@@ -83,9 +84,27 @@ bool Check(InterpContext* cx, Value* value, uint32_t number, ArgCheck check) {
     return true;
 }
 
+// What most calls pass, told from the handle alone: a number for Numeric,
+// and for String a whole one-dimensional byte array that has storage and is
+// marked already, so that checking and marking would change nothing.
+bool PassesAtOnce(const Value* value, ArgCheck check) {
+    const DataBlock* block = value->block;
+    if (check == ArgCheck::Numeric)
+        return DimensionsLeft(value) == 0 && IsNumericType(block->type);
+    if (check == ArgCheck::String)
+        return !value->IsElement() && block->dimensions == 1 && block->type == TypeByte &&
+               block->isString && block->length != 0 && block->storage.elements;
+    return false;
+}
+
 } // namespace
 
 Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check) {
+    if (index < cx->argCount) {
+        Value* value = ArgumentAt(cx->args, index);
+        if (PassesAtOnce(value, check))
+            return value;
+    }
     Value* value = Arg(cx, index);
     if (!value || !Check(cx, value, index + 1, check))
         return nullptr;
