@@ -47,12 +47,13 @@ struct SortJob {
 int32_t Order(SortJob* job, Value* a, Value* b) {
     if (job->failed)
         return 0;
-    ArgList* list = NewArgList();
-    PushArgument(list, a, false);
-    PushArgument(list, b, false);
+    // On the stack, as the evaluator keeps the list of a call it makes.
+    ArgList list;
+    PushArgument(&list, a, false);
+    PushArgument(&list, b, false);
     Value* result = nullptr;
     int32_t order = 0;
-    if (!CallWithList(&result, list, job->compare, job->cx)) {
+    if (!CallWithList(&result, &list, job->compare, job->cx)) {
         job->failed = true;
     } else if (!result || !IsNumericScalar(result)) {
         RaiseText(job->cx, MessageText(ErrorNumber::QsortCompareNotInteger));
@@ -60,7 +61,7 @@ int32_t Order(SortJob* job, Value* a, Value* b) {
     } else {
         order = ScalarAsInteger(result);
     }
-    FreeArgList(list);
+    ClearArgList(&list);
     return order;
 }
 
