@@ -122,7 +122,15 @@ bool ArgTruth(InterpContext* cx, uint32_t index, bool* truth) {
 
 const char* StringArg(InterpContext* cx, uint32_t index) {
     Value* value = CheckedArg(cx, index, ArgCheck::String);
-    return value ? static_cast<const char*>(ElementAddress(value, 0)) : nullptr;
+    if (!value)
+        return nullptr;
+    // A whole array whose position is stored: its element is at hand.
+    const DataBlock* block = value->block;
+    int64_t at = int64_t(value->position) - block->firstIndex;
+    if (!value->IsElement() && block->dimensions == 1 && block->storage.elements && at >= 0 &&
+        at < int64_t(block->length))
+        return static_cast<const char*>(block->storage.elements) + at;
+    return static_cast<const char*>(ElementAddress(value, 0));
 }
 
 bool IntegerArg(InterpContext* cx, uint32_t index, int32_t* number) {
