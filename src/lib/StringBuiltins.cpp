@@ -159,7 +159,7 @@ void CompareTexts(InterpContext* cx, bool foldCase) {
     int32_t count = INT32_MAX;
     if (ArgCount(cx) == 3 && !CountArg(cx, 2, &count))
         return;
-    ReturnInt(cx, CompareText(TextFrom(a), TextFrom(b), size_t(count), foldCase));
+    ReturnInt(cx, CompareText(TextView(a), TextView(b), size_t(count), foldCase));
 }
 
 int BuiltinStrcmp(InterpContext* cx) {
@@ -178,7 +178,7 @@ void FindCharacter(InterpContext* cx, bool last) {
     char character;
     if (!text || !CharacterArg(cx, 1, &character))
         return;
-    std::string bytes = TextFrom(text);
+    std::string_view bytes = TextView(text);
     if (character == '\0')
         ReturnPosition(cx, text, bytes.size());
     else
@@ -195,20 +195,21 @@ int BuiltinStrrchr(InterpContext* cx) {
     return 0;
 }
 
-// The two texts of strstr, strpbrk, strspn and strcspn.
-bool TwoTexts(InterpContext* cx, Value** a, std::string* textA, std::string* textB) {
+// The two texts of strstr, strpbrk, strspn and strcspn, read in place:
+// each caller is done with them before it hands back its result.
+bool TwoTexts(InterpContext* cx, Value** a, std::string_view* textA, std::string_view* textB) {
     *a = CheckedArg(cx, 0, ArgCheck::String);
     Value* b = *a ? CheckedArg(cx, 1, ArgCheck::String) : nullptr;
     if (!b)
         return false;
-    *textA = TextFrom(*a);
-    *textB = TextFrom(b);
+    *textA = TextView(*a);
+    *textB = TextView(b);
     return true;
 }
 
 int BuiltinStrstr(InterpContext* cx) {
     Value* a;
-    std::string text, wanted;
+    std::string_view text, wanted;
     if (TwoTexts(cx, &a, &text, &wanted))
         ReturnFound(cx, a, text.find(wanted));
     return 0;
@@ -216,7 +217,7 @@ int BuiltinStrstr(InterpContext* cx) {
 
 int BuiltinStrpbrk(InterpContext* cx) {
     Value* a;
-    std::string text, set;
+    std::string_view text, set;
     if (TwoTexts(cx, &a, &text, &set))
         ReturnFound(cx, a, set.empty() ? std::string::npos : text.find_first_of(set));
     return 0;
@@ -224,7 +225,7 @@ int BuiltinStrpbrk(InterpContext* cx) {
 
 int BuiltinStrspn(InterpContext* cx) {
     Value* a;
-    std::string text, set;
+    std::string_view text, set;
     if (TwoTexts(cx, &a, &text, &set))
         ReturnInt(cx, static_cast<int32_t>(std::min(text.find_first_not_of(set), text.size())));
     return 0;
@@ -232,7 +233,7 @@ int BuiltinStrspn(InterpContext* cx) {
 
 int BuiltinStrcspn(InterpContext* cx) {
     Value* a;
-    std::string text, set;
+    std::string_view text, set;
     if (TwoTexts(cx, &a, &text, &set))
         ReturnInt(cx, static_cast<int32_t>(std::min(text.find_first_of(set), text.size())));
     return 0;
