@@ -110,12 +110,16 @@ class PrintDifferentialTest : public FormatTest {
                 FormatWalkedJob(job, &got);
             }
             std::string want = Expected(format, stars, value);
+            // The whole engine too, which takes formats without "*" in one
+            // pass.
+            std::string whole = Print(format, arguments);
             ++cases_;
-            if (got != want || job.rewritten != format) {
+            if (got != want || whole != want || job.rewritten != format) {
                 if (++failures_ <= 20)
                     ADD_FAILURE() << "format \"" << format << "\" value " << Describe(value)
-                                  << ": got \"" << got << "\", snprintf \"" << want
-                                  << "\", rewritten \"" << job.rewritten << "\" " << host.output;
+                                  << ": got \"" << got << "\", in one call \"" << whole
+                                  << "\", snprintf \"" << want << "\", rewritten \""
+                                  << job.rewritten << "\" " << host.output;
             }
         }
     }
@@ -225,6 +229,25 @@ TEST_F(PrintDifferentialTest, BareConversionsInOnePassAgreeWithBothSteps) {
         }
     }
     EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
+}
+
+// A conversion the C library refuses (a width no int can count) drops the
+// literal text before it as well, in one pass as in two steps, whatever the
+// library prints for it.
+TEST_F(PrintDifferentialTest, ARefusedConversionPrintsAsInTwoSteps) {
+    Value* text = Str("mid");
+    const char* formats[] = {"ab%99999999999dcd", "<%d>x%99999999999sy%%z%c", "%.99999999999f!"};
+    for (const char* format : formats) {
+        std::vector<Value*> arguments = {Whole(65), text, Whole(66)};
+        if (format[1] == '.')
+            arguments = {Float(1.5)};
+        ValueArguments source(arguments, "printf", 1);
+        FormatJob job(format, &source);
+        ASSERT_TRUE(WalkOutputFormat(cx, &job)) << format;
+        std::string walked;
+        FormatWalkedJob(job, &walked);
+        EXPECT_EQ(Print(format, arguments), walked) << format;
+    }
 }
 
 TEST_F(PrintDifferentialTest, LiteralTextAndSeveralConversionsInOneFormat) {
