@@ -41,6 +41,27 @@ void DestroyStringState(InterpContext* cx, GroupState* state) {
 
 namespace {
 
+// Bytes taken out of an array before a destination is written (the two
+// may share their storage: strcpy(s, s + 1), strcat(s, s)); on the stack
+// when they are few, as most texts are.
+class ByteBuffer {
+public:
+    explicit ByteBuffer(size_t size) {
+        if (size > sizeof small_) {
+            large_.resize(size);
+            data_ = large_.data();
+        }
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    char* data() { return data_; }
+
+private:
+    char small_[256];
+    std::string large_;
+    char* data_ = small_;
+};
+
 StringGroupState* StateOf(InterpContext* cx) {
     return reinterpret_cast<StringGroupState*>(GroupStateOf(cx));
 }
@@ -101,17 +122,21 @@ int BuiltinStrcpy(InterpContext* cx) {
     Value* source = CheckedArg(cx, 1, ArgCheck::String);
     if (!source)
         return 0;
-    std::string text = TextFrom(source);
-    int32_t count = static_cast<int32_t>(std::min<size_t>(text.size() + 1, INT32_MAX));
-    if (ArgCount(cx) == 3 && !CountArg(cx, 2, &count))
+    bool counted = ArgCount(cx) == 3;
+    int32_t count = 0;
+    if (counted && !CountArg(cx, 2, &count))
         return 0;
+    std::string_view text = TextView(source);
+    if (!counted)
+        count = static_cast<int32_t>(std::min<size_t>(text.size() + 1, INT32_MAX));
+    size_t kept = count > 0 ? std::min(text.size(), size_t(count) - 1) : 0;
+    ByteBuffer bytes{size_t(count)};
+    std::memcpy(bytes.data(), text.data(), kept);
+    std::memset(bytes.data() + kept, 0, size_t(count) - kept);
     if (!MakeString(cx, destination))
         return 0;
-    if (count > 0) {
-        text.resize(std::min(text.size(), size_t(count) - 1));
-        text.resize(size_t(count), '\0');
-        WriteBytes(destination, text.data(), 0, text.size());
-    }
+    if (count > 0)
+        WriteBytes(destination, bytes.data(), 0, size_t(count));
     ReturnValue(cx, destination, ResultKind::Copy);
     return 0;
 }
@@ -130,21 +155,13 @@ int BuiltinStrcat(InterpContext* cx) {
             return 0;
         limit = size_t(count);
     }
-    // The piece is taken out before the destination grows: both may be one
-    // array (strcat(s, s)). Short pieces, the usual ones, stay on the stack.
     std::string_view piece = TextView(source);
     piece = piece.substr(0, std::min(piece.size(), limit));
     size_t end = TextView(destination).size();
-    char small[256];
-    std::string large;
-    char* bytes = small;
-    if (piece.size() >= sizeof small) {
-        large.resize(piece.size() + 1);
-        bytes = large.data();
-    }
-    std::memcpy(bytes, piece.data(), piece.size());
-    bytes[piece.size()] = '\0';
-    WriteBytes(destination, bytes, static_cast<int32_t>(end), piece.size() + 1);
+    ByteBuffer bytes(piece.size() + 1);
+    std::memcpy(bytes.data(), piece.data(), piece.size());
+    bytes.data()[piece.size()] = '\0';
+    WriteBytes(destination, bytes.data(), static_cast<int32_t>(end), piece.size() + 1);
     ReturnValue(cx, destination, ResultKind::Copy);
     return 0;
 }
