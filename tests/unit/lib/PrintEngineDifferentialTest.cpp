@@ -205,7 +205,7 @@ TEST_F(PrintDifferentialTest, BareConversionsInOnePassAgreeWithBothSteps) {
                     walked.clear();
                     FormatWalkedJob(job, &walked);
                 }
-                std::string want = Expected("%" + std::string(1, conversion), {}, value);
+                std::string want = Expected(std::string{'%', conversion}, {}, value);
                 std::string shaped;
                 for (const char* p = shape; *p; ++p) {
                     if (p[0] == '%' && p[1] == '%') {
@@ -233,10 +233,11 @@ TEST_F(PrintDifferentialTest, BareConversionsInOnePassAgreeWithBothSteps) {
 
 // A conversion the C library refuses (a width no int can count) drops the
 // literal text before it as well, in one pass as in two steps, whatever the
-// library prints for it.
+// library prints for it. (2^32 + 1 is refused by some libraries and read
+// as 1 by others; larger widths make some overrun their stack.)
 TEST_F(PrintDifferentialTest, ARefusedConversionPrintsAsInTwoSteps) {
     Value* text = Str("mid");
-    const char* formats[] = {"ab%99999999999dcd", "<%d>x%99999999999sy%%z%c", "%.99999999999f!"};
+    const char* formats[] = {"ab%4294967297dcd", "<%d>x%4294967297sy%%z%c", "%.4294967297f!"};
     for (const char* format : formats) {
         std::vector<Value*> arguments = {Whole(65), text, Whole(66)};
         if (format[1] == '.')
