@@ -385,8 +385,25 @@ bool PutWithLibrary(TextSink& sink, const char* piece, char conversion, Value* v
     }
 }
 
-bool FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* source,
-                     std::string* out) {
+// Whether the element a "%s" value refers to is stored. The two-step path
+// makes its array store it only after every value has passed its check, so
+// a value that is not is left to that path (rare: a handle kept beyond a
+// SetArraySpan).
+bool TextIsStored(Value* value) {
+    const DataBlock* block = value->block;
+    if (!value->IsElement() && block->dimensions == 1) {
+        int64_t at = int64_t(value->position) - block->firstIndex;
+        return at >= 0 && at < int64_t(block->length);
+    }
+    int32_t minimum = 0;
+    int32_t maximum = GetSpan(value, &minimum);
+    return minimum <= 0 && maximum >= 0;
+}
+
+enum class OnePass { Done, Failed, TakeTwoSteps };
+
+OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* source,
+                        std::string* out) {
     // Our own copy, as the job keeps one: taking a value may move the
     // storage the format lives in.
     const std::string copy(format);
@@ -412,7 +429,12 @@ bool FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* sour
         Value* value = source->NextArgument(cx, next, need);
         if (!value) {
             out->resize(start); // the text flushed so far goes too
-            return false;
+            return OnePass::Failed;
+        }
+        if (need == FormatNeed::String && !TextIsStored(value)) {
+            // Taking the values again repeats only what has been done.
+            out->resize(start);
+            return OnePass::TakeTwoSteps;
         }
         ++next;
         if (bare) {
@@ -427,7 +449,7 @@ bool FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* sour
     }
     sink.Flush();
     out->append(p);
-    return true;
+    return OnePass::Done;
 }
 
 } // namespace
@@ -473,8 +495,11 @@ size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
 }
 
 bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
-    if (IsOnePassFormat(format))
-        return FormatInOnePass(cx, format, source, out);
+    if (IsOnePassFormat(format)) {
+        OnePass done = FormatInOnePass(cx, format, source, out);
+        if (done != OnePass::TakeTwoSteps)
+            return done == OnePass::Done;
+    }
     FormatJob job(format, source);
     if (!WalkOutputFormat(cx, &job))
         return false;

@@ -115,6 +115,22 @@ TEST_F(PrintEngineTest, RejectsWhatTheWalkCannotPass) {
     cx->runState = RunState::Normal;
 }
 
+// A "%s" handle on an element its array no longer stores: the array is made
+// to store it again only when the whole call succeeds, as in two steps.
+TEST_F(PrintEngineTest, AnUnstoredTextElementIsStoredOnlyByACallThatSucceeds) {
+    Value* text = Str("abcdefgh");
+    Value* beyond = Keep(ElementOf(text, 6, false));
+    SetSpan(text, 0, 2);
+    std::string out = "kept";
+    ValueArguments failing({beyond, Str("x")}, "printf", 1);
+    EXPECT_FALSE(FormatOutput(cx, "%s%d", &failing, &out));
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(GetSpan(text, nullptr), 2);
+    cx->runState = RunState::Normal;
+    EXPECT_EQ(Print("[%s|%d]", {beyond, Whole(4)}), "[|4]");
+    EXPECT_EQ(GetSpan(text, nullptr), 6);
+}
+
 TEST_F(PrintEngineTest, OutputIsNotLimitedToTwoThousandBytes) {
     std::string wide = Print("<%3000d>", {Whole(7)});
     EXPECT_EQ(wide.size(), 3002u);
