@@ -18,8 +18,8 @@ const char* StoredBytes(const Value* value, int32_t at, size_t* available) {
     auto maximum = static_cast<int32_t>(first + int64_t(block->length) - 1 - value->position);
     if (at < minimum || at > maximum || !block->storage.elements)
         return nullptr;
-    auto index = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
-                                      static_cast<uint32_t>(at));
+    auto index =
+        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(at));
     *available = size_t(int64_t(maximum) - at + 1);
     return static_cast<const char*>(block->storage.elements) + (int64_t(index) - first);
 }
@@ -47,7 +47,9 @@ std::string_view TextView(Value* value, int32_t from) {
     return {bytes, zero ? size_t(static_cast<const char*>(zero) - bytes) : available};
 }
 
-std::string TextFrom(Value* value, int32_t from) { return std::string(TextView(value, from)); }
+std::string TextFrom(Value* value, int32_t from) {
+    return std::string(TextView(value, from));
+}
 
 std::string BytesFrom(Value* value, int32_t count) {
     std::string bytes(size_t(std::max(count, 0)), '\0');

@@ -236,7 +236,9 @@ constexpr auto BareTable = [] {
     return table;
 }();
 
-bool IsBare(char c) { return BareTable.bare[static_cast<unsigned char>(c)]; }
+bool IsBare(char c) {
+    return BareTable.bare[static_cast<unsigned char>(c)];
+}
 
 bool IsOnePassFormat(const char* format) {
     for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p + 2, '%')) {
@@ -253,7 +255,7 @@ bool IsOnePassFormat(const char* format) {
 // Collects the text of one call on the stack and hands it to the string in
 // large pieces: appending byte by byte to a std::string costs a call each.
 class TextSink {
-public:
+  public:
     explicit TextSink(std::string* out) : out_(out) {}
     void Put(char c) {
         if (used_ == sizeof buffer_)
@@ -304,7 +306,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string* out_;
     char buffer_[256];
     size_t used_ = 0;
@@ -353,8 +355,8 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
         // d and i; the magnitude of INT32_MIN still fits the unsigned type.
         if (number < 0)
             sink.Put('-');
-        PutUnsigned(sink, number < 0 ? 0u - static_cast<uint32_t>(number)
-                                     : static_cast<uint32_t>(number),
+        PutUnsigned(sink,
+                    number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number),
                     10, lower);
         break;
     }

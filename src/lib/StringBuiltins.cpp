@@ -45,7 +45,7 @@ namespace {
 // may share their storage: strcpy(s, s + 1), strcat(s, s)); on the stack
 // when they are few, as most texts are.
 class ByteBuffer {
-public:
+  public:
     explicit ByteBuffer(size_t size) {
         if (size > sizeof small_) {
             large_.resize(size);
@@ -56,7 +56,7 @@ public:
     ByteBuffer& operator=(const ByteBuffer&) = delete;
     char* data() { return data_; }
 
-private:
+  private:
     char small_[256];
     std::string large_;
     char* data_ = small_;
