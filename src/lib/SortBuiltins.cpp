@@ -40,6 +40,15 @@ struct SortJob {
     }
 };
 
+// A comparison's result read as an integer; an integer temporary, what
+// the functions nearly always return, is read from its block at once.
+int32_t ResultAsInteger(Value* result) {
+    const DataBlock* block = result->block;
+    if (!result->IsElement() && block->dimensions == 0 && block->type == TypeInteger)
+        return block->storage.intValue;
+    return ScalarAsInteger(result);
+}
+
 // The comparison function's verdict on a and b. After the first failure
 // (an error or exit inside the function, or a result that is not a number,
 // 5111) the job is failed and every further comparison gives 0 without
@@ -59,7 +68,7 @@ int32_t Order(SortJob* job, Value* a, Value* b) {
         RaiseText(job->cx, MessageText(ErrorNumber::QsortCompareNotInteger));
         job->failed = true;
     } else {
-        order = ScalarAsInteger(result);
+        order = ResultAsInteger(result);
     }
     ClearArgList(&list);
     return order;
