@@ -1,4 +1,5 @@
 // The argument checks behind 5002, and truth values of arguments.
+#include "eval/ArgList.h"
 #include "eval/Errors.h"
 #include "eval/Value.h"
 #include "eval/VariableName.h"
@@ -83,9 +84,27 @@ bool Check(InterpContext* cx, Value* value, uint32_t number, ArgCheck check) {
     return true;
 }
 
+// What most calls pass, told from the handle alone: a number for Numeric,
+// and for String a whole one-dimensional byte array that has storage and is
+// marked already, so that checking and marking would change nothing.
+bool PassesAtOnce(const Value* value, ArgCheck check) {
+    const DataBlock* block = value->block;
+    if (check == ArgCheck::Numeric)
+        return DimensionsLeft(value) == 0 && IsNumericType(block->type);
+    if (check == ArgCheck::String)
+        return !value->IsElement() && block->dimensions == 1 && block->type == TypeByte &&
+               block->isString && block->length != 0 && block->storage.elements;
+    return false;
+}
+
 } // namespace
 
 Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check) {
+    if (index < cx->argCount) {
+        Value* value = ArgumentAt(cx->args, index);
+        if (PassesAtOnce(value, check))
+            return value;
+    }
     Value* value = Arg(cx, index);
     if (!value || !Check(cx, value, index + 1, check))
         return nullptr;
@@ -103,7 +122,15 @@ bool ArgTruth(InterpContext* cx, uint32_t index, bool* truth) {
 
 const char* StringArg(InterpContext* cx, uint32_t index) {
     Value* value = CheckedArg(cx, index, ArgCheck::String);
-    return value ? static_cast<const char*>(ElementAddress(value, 0)) : nullptr;
+    if (!value)
+        return nullptr;
+    // A whole array whose position is stored: its element is at hand.
+    const DataBlock* block = value->block;
+    int64_t at = int64_t(value->position) - block->firstIndex;
+    if (!value->IsElement() && block->dimensions == 1 && block->storage.elements && at >= 0 &&
+        at < int64_t(block->length))
+        return static_cast<const char*>(block->storage.elements) + at;
+    return static_cast<const char*>(ElementAddress(value, 0));
 }
 
 bool IntegerArg(InterpContext* cx, uint32_t index, int32_t* number) {

@@ -16,7 +16,22 @@ Value* Arg(InterpContext* cx, uint32_t index) {
     return ArgumentAt(cx->args, index);
 }
 
-void ReturnValue(InterpContext* cx, Value* value, ResultKind kind) { SetResult(cx, value, kind); }
+void ReturnValue(InterpContext* cx, Value* value, ResultKind kind) {
+    // The copy of a defined array is a new handle on the same storage at the
+    // same position (arrays are shared on assignment). Made directly it
+    // skips the temporary block that assigning to a fresh value would build
+    // and drop; ElementOf would grow the array to store the position, so
+    // only a position already stored goes this way.
+    if (kind == ResultKind::Copy && IsArray(value) && TypeOf(value) != TypeUndefined) {
+        int32_t minimum = 0;
+        int32_t maximum = GetSpan(value, &minimum);
+        if (minimum <= 0 && maximum >= 0) {
+            SetResult(cx, ElementOf(value, 0, false), ResultKind::New);
+            return;
+        }
+    }
+    SetResult(cx, value, kind);
+}
 
 void ReturnInt(InterpContext* cx, int32_t number) {
     SetResult(cx, NewIntValue(number), ResultKind::New);

@@ -8,6 +8,8 @@
 // exactly the arguments that piece names. Integers are 32 bits on every
 // platform, so the integer conversions are given int32_t or uint32_t without
 // a length modifier: "%x" of -1 is ffffffff whatever the width of long.
+// Formats without "*" need no items: they are formatted as they are
+// walked (see "One pass" below).
 #include "lib/PrintEngine.h"
 
 #include "eval/Errors.h"
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 static_assert(sizeof(int) == 4, "the integer conversions pass int32_t as int");
 
@@ -178,6 +181,279 @@ size_t AppendItem(std::string* out, const char* piece, const FormatItem& item, c
     }
 }
 
+// --- One pass -----------------------------------------------------------------
+//
+// Most formats have no "*" ("%d,", "%s=%5.2f\n"). For those the walk and the
+// formatting are one pass: each value is taken, checked and read at the
+// point the walk would take it, and its conversion formatted at once, a bare
+// integer, character or string conversion without the C library. The text
+// of a "%s" is copied as soon as its value is taken; the checks of later
+// values can only mark or extend arrays, never change the characters before
+// a zero. Formats with "*" values or a conversion the walk rejects go the
+// two-step way.
+
+// The walk's grammar of one conversion after its "%": flags, width digits,
+// "." and precision digits, the conversion character. Null when it holds a
+// "*" or ends in a character the walk does not take.
+const char* OnePassConversionEnd(const char* p) {
+    while (IsFlag(*p))
+        ++p;
+    while (IsDigit(*p))
+        ++p;
+    if (*p == '.') {
+        ++p;
+        while (IsDigit(*p))
+            ++p;
+    }
+    switch (*p) {
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'G':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c':
+    case 's':
+        return p;
+    default:
+        return nullptr;
+    }
+}
+
+// The conversions written bare that are formatted without the C library,
+// and "%%": a table, as the test runs once per "%" of every call.
+constexpr auto BareTable = [] {
+    struct Table {
+        bool bare[256] = {};
+    } table;
+    for (unsigned char c : std::string_view("diouxXcs%"))
+        table.bare[c] = true;
+    return table;
+}();
+
+bool IsBare(char c) {
+    return BareTable.bare[static_cast<unsigned char>(c)];
+}
+
+bool IsOnePassFormat(const char* format) {
+    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p + 2, '%')) {
+        if (!IsBare(p[1])) {
+            p = OnePassConversionEnd(p + 1);
+            if (!p)
+                return false;
+            --p; // the search goes on after the conversion character
+        }
+    }
+    return true;
+}
+
+// Collects the text of one call on the stack and hands it to the string in
+// large pieces: appending byte by byte to a std::string costs a call each.
+class TextSink {
+  public:
+    explicit TextSink(std::string* out) : out_(out) {}
+    void Put(char c) {
+        if (used_ == sizeof buffer_)
+            Flush();
+        buffer_[used_++] = c;
+    }
+    void Put(const char* text, size_t count) {
+        if (count > sizeof buffer_ - used_) {
+            Flush();
+            if (count > sizeof buffer_) {
+                out_->append(text, count);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, text, count);
+        used_ += count;
+    }
+    void Flush() {
+        out_->append(buffer_, used_);
+        used_ = 0;
+    }
+    size_t Size() const { return out_->size() + used_; }
+    // Drops everything put after `size`.
+    void CutTo(size_t size) {
+        if (size >= out_->size()) {
+            used_ = size - out_->size();
+        } else {
+            out_->resize(size);
+            used_ = 0;
+        }
+    }
+    // snprintf of one conversion, however long; false when the C library
+    // refuses it (a width beyond what an int can count).
+    template <typename T> bool PutFormatted(const char* piece, T value) {
+        char small[256];
+        int length = snprintf(small, sizeof small, piece, value);
+        if (length < 0)
+            return false;
+        if (static_cast<size_t>(length) < sizeof small) {
+            Put(small, size_t(length));
+            return true;
+        }
+        Flush();
+        size_t start = out_->size();
+        out_->resize(start + size_t(length) + 1);
+        snprintf(out_->data() + start, size_t(length) + 1, piece, value);
+        out_->resize(start + size_t(length));
+        return true;
+    }
+
+  private:
+    std::string* out_;
+    char buffer_[256];
+    size_t used_ = 0;
+};
+
+void PutUnsigned(TextSink& sink, uint32_t number, uint32_t base, const char* digits) {
+    char text[12];
+    char* end = text + sizeof text;
+    char* at = end;
+    do {
+        *--at = digits[number % base];
+        number /= base;
+    } while (number);
+    sink.Put(at, size_t(end - at));
+}
+
+// A conversion with nothing between its "%" and its character.
+void PutBare(TextSink& sink, char conversion, Value* value) {
+    static const char lower[] = "0123456789abcdef";
+    static const char upper[] = "0123456789ABCDEF";
+    if (conversion == 's') {
+        auto* text = static_cast<const char*>(ElementAddress(value, 0));
+        if (text)
+            sink.Put(text, std::strlen(text));
+        return;
+    }
+    int32_t number = ScalarAsInteger(value);
+    switch (conversion) {
+    case 'c':
+        // The low 8 bits, a zero byte included.
+        sink.Put(static_cast<char>(static_cast<uint8_t>(number)));
+        break;
+    case 'o':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 8, lower);
+        break;
+    case 'u':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 10, lower);
+        break;
+    case 'x':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 16, lower);
+        break;
+    case 'X':
+        PutUnsigned(sink, static_cast<uint32_t>(number), 16, upper);
+        break;
+    default:
+        // d and i; the magnitude of INT32_MIN still fits the unsigned type.
+        if (number < 0)
+            sink.Put('-');
+        PutUnsigned(sink,
+                    number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number),
+                    10, lower);
+        break;
+    }
+}
+
+// Any other conversion through the C library, with the value as the native
+// type the two-step path gives it.
+bool PutWithLibrary(TextSink& sink, const char* piece, char conversion, Value* value) {
+    switch (conversion) {
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'G':
+        return sink.PutFormatted(piece, ScalarAsFloat(value));
+    case 'c':
+        return sink.PutFormatted(piece,
+                                 static_cast<int>(static_cast<uint8_t>(ScalarAsInteger(value))));
+    case 's': {
+        auto* text = static_cast<const char*>(ElementAddress(value, 0));
+        return sink.PutFormatted(piece, text ? text : "");
+    }
+    case 'd':
+    case 'i':
+        return sink.PutFormatted(piece, ScalarAsInteger(value));
+    default:
+        return sink.PutFormatted(piece, static_cast<uint32_t>(ScalarAsInteger(value)));
+    }
+}
+
+// Whether the element a "%s" value refers to is stored. The two-step path
+// makes its array store it only after every value has passed its check, so
+// a value that is not is left to that path (rare: a handle kept beyond a
+// SetArraySpan).
+bool TextIsStored(Value* value) {
+    const DataBlock* block = value->block;
+    if (!value->IsElement() && block->dimensions == 1) {
+        int64_t at = int64_t(value->position) - block->firstIndex;
+        return at >= 0 && at < int64_t(block->length);
+    }
+    int32_t minimum = 0;
+    int32_t maximum = GetSpan(value, &minimum);
+    return minimum <= 0 && maximum >= 0;
+}
+
+enum class OnePass { Done, Failed, TakeTwoSteps };
+
+OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* source,
+                        std::string* out) {
+    // Our own copy, as the job keeps one: taking a value may move the
+    // storage the format lives in.
+    const std::string copy(format);
+    size_t start = out->size();
+    TextSink sink(out);
+    // Where the text of the current piece began: the two-step path prints
+    // the literal text before a conversion together with it, so a refused
+    // conversion takes that text along.
+    size_t pieceStart = start;
+    uint32_t next = 0;
+    const char* p = copy.c_str();
+    while (const char* percent = std::strchr(p, '%')) {
+        sink.Put(p, size_t(percent - p));
+        if (percent[1] == '%') {
+            sink.Put('%');
+            p = percent + 2;
+            continue;
+        }
+        bool bare = IsBare(percent[1]);
+        const char* conversion = bare ? percent + 1 : OnePassConversionEnd(percent + 1);
+        p = conversion + 1;
+        FormatNeed need = *conversion == 's' ? FormatNeed::String : FormatNeed::Numeric;
+        Value* value = source->NextArgument(cx, next, need);
+        if (!value) {
+            out->resize(start); // the text flushed so far goes too
+            return OnePass::Failed;
+        }
+        if (need == FormatNeed::String && !TextIsStored(value)) {
+            // Taking the values again repeats only what has been done.
+            out->resize(start);
+            return OnePass::TakeTwoSteps;
+        }
+        ++next;
+        if (bare) {
+            PutBare(sink, *conversion, value);
+            pieceStart = sink.Size();
+            continue;
+        }
+        const std::string piece(percent, size_t(p - percent));
+        if (!PutWithLibrary(sink, piece.c_str(), *conversion, value))
+            sink.CutTo(pieceStart);
+        pieceStart = sink.Size();
+    }
+    sink.Flush();
+    out->append(p);
+    return OnePass::Done;
+}
+
 } // namespace
 
 bool WalkOutputFormat(InterpContext* cx, FormatJob* job) {
@@ -221,6 +497,11 @@ size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
 }
 
 bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
+    if (IsOnePassFormat(format)) {
+        OnePass done = FormatInOnePass(cx, format, source, out);
+        if (done != OnePass::TakeTwoSteps)
+            return done == OnePass::Done;
+    }
     FormatJob job(format, source);
     if (!WalkOutputFormat(cx, &job))
         return false;

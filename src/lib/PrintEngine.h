@@ -18,7 +18,9 @@
 // byte, so the text may hold zeros).
 size_t FormatWalkedJob(const FormatJob& job, std::string* out);
 
-// Both steps: on failure nothing is appended.
+// The whole engine: a format without "*" is walked and formatted in one
+// pass, any other takes the two steps above; either way the same text, and
+// on failure nothing is appended.
 [[nodiscard]] bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source,
                                 std::string* out);
 

@@ -40,6 +40,15 @@ struct SortJob {
     }
 };
 
+// A comparison's result read as an integer; an integer temporary, what
+// the functions nearly always return, is read from its block at once.
+int32_t ResultAsInteger(Value* result) {
+    const DataBlock* block = result->block;
+    if (!result->IsElement() && block->dimensions == 0 && block->type == TypeInteger)
+        return block->storage.intValue;
+    return ScalarAsInteger(result);
+}
+
 // The comparison function's verdict on a and b. After the first failure
 // (an error or exit inside the function, or a result that is not a number,
 // 5111) the job is failed and every further comparison gives 0 without
@@ -47,20 +56,21 @@ struct SortJob {
 int32_t Order(SortJob* job, Value* a, Value* b) {
     if (job->failed)
         return 0;
-    ArgList* list = NewArgList();
-    PushArgument(list, a, false);
-    PushArgument(list, b, false);
+    // On the stack, as the evaluator keeps the list of a call it makes.
+    ArgList list;
+    PushArgument(&list, a, false);
+    PushArgument(&list, b, false);
     Value* result = nullptr;
     int32_t order = 0;
-    if (!CallWithList(&result, list, job->compare, job->cx)) {
+    if (!CallWithList(&result, &list, job->compare, job->cx)) {
         job->failed = true;
     } else if (!result || !IsNumericScalar(result)) {
         RaiseText(job->cx, MessageText(ErrorNumber::QsortCompareNotInteger));
         job->failed = true;
     } else {
-        order = ScalarAsInteger(result);
+        order = ResultAsInteger(result);
     }
-    FreeArgList(list);
+    ClearArgList(&list);
     return order;
 }
 
@@ -89,6 +99,20 @@ void MergeSort(SortJob* job) {
         items.swap(merged);
     }
 }
+
+// A whole one-dimensional array of numbers: its elements are copied in and
+// out as numbers, which is what assigning them comes to, without making a
+// handle on each element.
+bool IsNumberArray(const Value* array) {
+    const DataBlock* block = array->block;
+    return !array->IsElement() && block->dimensions == 1 && IsNumericType(block->type);
+}
+
+union Number {
+    double real;
+    int32_t whole;
+    uint8_t byte;
+};
 
 // The common start of qsort and bsearch: the count when it is given (at
 // `countIndex`, or none for -1), the array and the comparison function.
@@ -121,6 +145,18 @@ bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t
     }
     job->cx = cx;
     job->items.reserve(static_cast<size_t>(count));
+    if (IsNumberArray(*array)) {
+        uint8_t type = TypeOf(*array);
+        for (int64_t i = 0; i < count; ++i) {
+            Number number{};
+            ReadElement(*array, static_cast<int32_t>(i), &number, type);
+            Value* copy = NewValue(type, 0);
+            WriteScalar(copy, &number, type);
+            AddBinding(copy);
+            job->items.push_back(copy);
+        }
+        return true;
+    }
     for (int64_t i = 0; i < count; ++i) {
         HeldValue element(ElementOf(*array, static_cast<int32_t>(i), true));
         Value* copy = NewValue(TypeUndefined, 0);
@@ -147,10 +183,19 @@ int BuiltinQsort(InterpContext* cx) {
     if (job.failed)
         return 0;
     for (size_t i = 0; i < job.items.size(); ++i) {
-        if (TypeOf(job.items[i]) == TypeUndefined)
+        Value* item = job.items[i];
+        if (TypeOf(item) == TypeUndefined)
             continue;
+        // The comparisons may have changed the array or the copies (they
+        // are the function's parameters), so the shapes are looked at now.
+        if (IsNumberArray(array) && IsNumericScalar(item)) {
+            Number number{};
+            ReadScalar(item, &number, TypeOf(item));
+            WriteElement(array, static_cast<int32_t>(i), &number, TypeOf(item));
+            continue;
+        }
         HeldValue element(ElementOf(array, static_cast<int32_t>(i), true));
-        if (!Assign(element.get(), cx, job.items[i]))
+        if (!Assign(element.get(), cx, item))
             return 0;
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "lib/StringAlgorithms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,27 @@ void DestroyStringState(InterpContext* cx, GroupState* state) {
 }
 
 namespace {
+
+// Bytes taken out of an array before a destination is written (the two
+// may share their storage: strcpy(s, s + 1), strcat(s, s)); on the stack
+// when they are few, as most texts are.
+class ByteBuffer {
+  public:
+    explicit ByteBuffer(size_t size) {
+        if (size > sizeof small_) {
+            large_.resize(size);
+            data_ = large_.data();
+        }
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    char* data() { return data_; }
+
+  private:
+    char small_[256];
+    std::string large_;
+    char* data_ = small_;
+};
 
 StringGroupState* StateOf(InterpContext* cx) {
     return reinterpret_cast<StringGroupState*>(GroupStateOf(cx));
@@ -88,7 +110,7 @@ void ReturnFound(InterpContext* cx, Value* text, size_t index) {
 
 int BuiltinStrlen(InterpContext* cx) {
     if (Value* text = CheckedArg(cx, 0, ArgCheck::String))
-        ReturnInt(cx, static_cast<int32_t>(TextFrom(text).size()));
+        ReturnInt(cx, static_cast<int32_t>(TextView(text).size()));
     return 0;
 }
 
@@ -100,17 +122,21 @@ int BuiltinStrcpy(InterpContext* cx) {
     Value* source = CheckedArg(cx, 1, ArgCheck::String);
     if (!source)
         return 0;
-    std::string text = TextFrom(source);
-    int32_t count = static_cast<int32_t>(std::min<size_t>(text.size() + 1, INT32_MAX));
-    if (ArgCount(cx) == 3 && !CountArg(cx, 2, &count))
+    bool counted = ArgCount(cx) == 3;
+    int32_t count = 0;
+    if (counted && !CountArg(cx, 2, &count))
         return 0;
+    std::string_view text = TextView(source);
+    if (!counted)
+        count = static_cast<int32_t>(std::min<size_t>(text.size() + 1, INT32_MAX));
+    size_t kept = count > 0 ? std::min(text.size(), size_t(count) - 1) : 0;
+    ByteBuffer bytes{size_t(count)};
+    std::memcpy(bytes.data(), text.data(), kept);
+    std::memset(bytes.data() + kept, 0, size_t(count) - kept);
     if (!MakeString(cx, destination))
         return 0;
-    if (count > 0) {
-        text.resize(std::min(text.size(), size_t(count) - 1));
-        text.resize(size_t(count), '\0');
-        WriteBytes(destination, text.data(), 0, text.size());
-    }
+    if (count > 0)
+        WriteBytes(destination, bytes.data(), 0, size_t(count));
     ReturnValue(cx, destination, ResultKind::Copy);
     return 0;
 }
@@ -122,16 +148,20 @@ int BuiltinStrcat(InterpContext* cx) {
     Value* source = destination ? CheckedArg(cx, 1, ArgCheck::String) : nullptr;
     if (!source)
         return 0;
-    std::string text = TextFrom(source);
+    size_t limit = SIZE_MAX;
     if (ArgCount(cx) == 3) {
         int32_t count;
         if (!CountArg(cx, 2, &count))
             return 0;
-        text.resize(std::min(text.size(), size_t(count)));
+        limit = size_t(count);
     }
-    text += '\0';
-    size_t end = TextFrom(destination).size();
-    WriteBytes(destination, text.data(), static_cast<int32_t>(end), text.size());
+    std::string_view piece = TextView(source);
+    piece = piece.substr(0, std::min(piece.size(), limit));
+    size_t end = TextView(destination).size();
+    ByteBuffer bytes(piece.size() + 1);
+    std::memcpy(bytes.data(), piece.data(), piece.size());
+    bytes.data()[piece.size()] = '\0';
+    WriteBytes(destination, bytes.data(), static_cast<int32_t>(end), piece.size() + 1);
     ReturnValue(cx, destination, ResultKind::Copy);
     return 0;
 }
@@ -146,7 +176,7 @@ void CompareTexts(InterpContext* cx, bool foldCase) {
     int32_t count = INT32_MAX;
     if (ArgCount(cx) == 3 && !CountArg(cx, 2, &count))
         return;
-    ReturnInt(cx, CompareText(TextFrom(a), TextFrom(b), size_t(count), foldCase));
+    ReturnInt(cx, CompareText(TextView(a), TextView(b), size_t(count), foldCase));
 }
 
 int BuiltinStrcmp(InterpContext* cx) {
@@ -165,7 +195,7 @@ void FindCharacter(InterpContext* cx, bool last) {
     char character;
     if (!text || !CharacterArg(cx, 1, &character))
         return;
-    std::string bytes = TextFrom(text);
+    std::string_view bytes = TextView(text);
     if (character == '\0')
         ReturnPosition(cx, text, bytes.size());
     else
@@ -182,20 +212,21 @@ int BuiltinStrrchr(InterpContext* cx) {
     return 0;
 }
 
-// The two texts of strstr, strpbrk, strspn and strcspn.
-bool TwoTexts(InterpContext* cx, Value** a, std::string* textA, std::string* textB) {
+// The two texts of strstr, strpbrk, strspn and strcspn, read in place:
+// each caller is done with them before it hands back its result.
+bool TwoTexts(InterpContext* cx, Value** a, std::string_view* textA, std::string_view* textB) {
     *a = CheckedArg(cx, 0, ArgCheck::String);
     Value* b = *a ? CheckedArg(cx, 1, ArgCheck::String) : nullptr;
     if (!b)
         return false;
-    *textA = TextFrom(*a);
-    *textB = TextFrom(b);
+    *textA = TextView(*a);
+    *textB = TextView(b);
     return true;
 }
 
 int BuiltinStrstr(InterpContext* cx) {
     Value* a;
-    std::string text, wanted;
+    std::string_view text, wanted;
     if (TwoTexts(cx, &a, &text, &wanted))
         ReturnFound(cx, a, text.find(wanted));
     return 0;
@@ -203,7 +234,7 @@ int BuiltinStrstr(InterpContext* cx) {
 
 int BuiltinStrpbrk(InterpContext* cx) {
     Value* a;
-    std::string text, set;
+    std::string_view text, set;
     if (TwoTexts(cx, &a, &text, &set))
         ReturnFound(cx, a, set.empty() ? std::string::npos : text.find_first_of(set));
     return 0;
@@ -211,7 +242,7 @@ int BuiltinStrpbrk(InterpContext* cx) {
 
 int BuiltinStrspn(InterpContext* cx) {
     Value* a;
-    std::string text, set;
+    std::string_view text, set;
     if (TwoTexts(cx, &a, &text, &set))
         ReturnInt(cx, static_cast<int32_t>(std::min(text.find_first_not_of(set), text.size())));
     return 0;
@@ -219,7 +250,7 @@ int BuiltinStrspn(InterpContext* cx) {
 
 int BuiltinStrcspn(InterpContext* cx) {
     Value* a;
-    std::string text, set;
+    std::string_view text, set;
     if (TwoTexts(cx, &a, &text, &set))
         ReturnInt(cx, static_cast<int32_t>(std::min(text.find_first_of(set), text.size())));
     return 0;

@@ -110,12 +110,16 @@ class PrintDifferentialTest : public FormatTest {
                 FormatWalkedJob(job, &got);
             }
             std::string want = Expected(format, stars, value);
+            // The whole engine too, which takes formats without "*" in one
+            // pass.
+            std::string whole = Print(format, arguments);
             ++cases_;
-            if (got != want || job.rewritten != format) {
+            if (got != want || whole != want || job.rewritten != format) {
                 if (++failures_ <= 20)
                     ADD_FAILURE() << "format \"" << format << "\" value " << Describe(value)
-                                  << ": got \"" << got << "\", snprintf \"" << want
-                                  << "\", rewritten \"" << job.rewritten << "\" " << host.output;
+                                  << ": got \"" << got << "\", in one call \"" << whole
+                                  << "\", snprintf \"" << want << "\", rewritten \""
+                                  << job.rewritten << "\" " << host.output;
             }
         }
     }
@@ -175,6 +179,76 @@ TEST_F(PrintDifferentialTest, StarWidthsAndPrecisions) {
         }
     }
     EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
+}
+
+// Formats of bare conversions are formatted in one pass without the C
+// library; whole calls must still print what the two-step walk and snprintf
+// print, around literal text and percent signs.
+TEST_F(PrintDifferentialTest, BareConversionsInOnePassAgreeWithBothSteps) {
+    std::vector<Value*> numbers = Numbers();
+    std::vector<Value*> strings = Strings();
+    const char* shapes[] = {"%_", "<%_>", "%_,%_", "a%%%_%%b", "%_%_%_"};
+    for (char conversion : std::string("diouxXcs")) {
+        const std::vector<Value*>& values = conversion == 's' ? strings : numbers;
+        for (const char* shape : shapes) {
+            std::string format = shape;
+            for (char& c : format)
+                if (c == '_')
+                    c = conversion;
+            for (Value* value : values) {
+                std::vector<Value*> arguments(3, value);
+                std::string got = Print(format, arguments);
+                ValueArguments source(arguments, "printf", 1);
+                FormatJob job(format.c_str(), &source);
+                std::string walked = "error";
+                if (WalkOutputFormat(cx, &job)) {
+                    walked.clear();
+                    FormatWalkedJob(job, &walked);
+                }
+                std::string want = Expected(std::string{'%', conversion}, {}, value);
+                std::string shaped;
+                for (const char* p = shape; *p; ++p) {
+                    if (p[0] == '%' && p[1] == '%') {
+                        shaped += '%';
+                        ++p;
+                    } else if (p[0] == '%') {
+                        shaped += want;
+                        ++p;
+                    } else {
+                        shaped += *p;
+                    }
+                }
+                ++cases_;
+                if (got != walked || got != shaped) {
+                    if (++failures_ <= 20)
+                        ADD_FAILURE() << "format \"" << format << "\" value " << Describe(value)
+                                      << ": got \"" << got << "\", walked \"" << walked
+                                      << "\", snprintf \"" << shaped << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures_, 0) << "of " << cases_ << " cases";
+}
+
+// A conversion the C library refuses (a width no int can count) drops the
+// literal text before it as well, in one pass as in two steps, whatever the
+// library prints for it. (2^32 + 1 is refused by some libraries and read
+// as 1 by others; larger widths make some overrun their stack.)
+TEST_F(PrintDifferentialTest, ARefusedConversionPrintsAsInTwoSteps) {
+    Value* text = Str("mid");
+    const char* formats[] = {"ab%4294967297dcd", "<%d>x%4294967297sy%%z%c", "%.4294967297f!"};
+    for (const char* format : formats) {
+        std::vector<Value*> arguments = {Whole(65), text, Whole(66)};
+        if (format[1] == '.')
+            arguments = {Float(1.5)};
+        ValueArguments source(arguments, "printf", 1);
+        FormatJob job(format, &source);
+        ASSERT_TRUE(WalkOutputFormat(cx, &job)) << format;
+        std::string walked;
+        FormatWalkedJob(job, &walked);
+        EXPECT_EQ(Print(format, arguments), walked) << format;
+    }
 }
 
 TEST_F(PrintDifferentialTest, LiteralTextAndSeveralConversionsInOneFormat) {

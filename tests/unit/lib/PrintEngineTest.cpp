@@ -91,6 +91,17 @@ TEST_F(PrintEngineTest, RejectsWhatTheWalkCannotPass) {
         {"%f",
          {Keep(NewValue(TypeUndefined, 0))},
          "5002: Error with parameter 2 in function \"printf\": Must be numeric."},
+        {"%x",
+         {Keep(NewValue(TypeUndefined, 0))},
+         "5002: Error with parameter 2 in function \"printf\": Must be numeric."},
+        // More text than the one-pass formatting holds on the stack comes
+        // before the failing value: still nothing is appended.
+        {"%s%s%d",
+         {Str(std::string(300, 'a')), Str(std::string(300, 'b'))},
+         "1404: Expected parameter 4 has not been passed to function \"printf\"."},
+        {"%d,%c,%s",
+         {Whole(1), Whole(2), Whole(3)},
+         "5002: Error with parameter 4 in function \"printf\": Must be an array of characters."},
     };
     for (const Case& c : cases) {
         host.output.clear();
@@ -102,6 +113,22 @@ TEST_F(PrintEngineTest, RejectsWhatTheWalkCannotPass) {
         EXPECT_EQ(Message(), c.message) << c.format;
     }
     cx->runState = RunState::Normal;
+}
+
+// A "%s" handle on an element its array no longer stores: the array is made
+// to store it again only when the whole call succeeds, as in two steps.
+TEST_F(PrintEngineTest, AnUnstoredTextElementIsStoredOnlyByACallThatSucceeds) {
+    Value* text = Str("abcdefgh");
+    Value* beyond = Keep(ElementOf(text, 6, false));
+    SetSpan(text, 0, 2);
+    std::string out = "kept";
+    ValueArguments failing({beyond, Str("x")}, "printf", 1);
+    EXPECT_FALSE(FormatOutput(cx, "%s%d", &failing, &out));
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(GetSpan(text, nullptr), 2);
+    cx->runState = RunState::Normal;
+    EXPECT_EQ(Print("[%s|%d]", {beyond, Whole(4)}), "[|4]");
+    EXPECT_EQ(GetSpan(text, nullptr), 6);
 }
 
 TEST_F(PrintEngineTest, OutputIsNotLimitedToTwoThousandBytes) {
