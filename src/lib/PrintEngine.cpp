@@ -126,6 +126,45 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
     return true;
 }
 
+// The widest field and the longest precision a conversion may ask for.
+// Beyond them a conversion is refused, as the C library refuses one whose
+// width an int cannot count: some C libraries exhaust the machine stack on
+// widths of a few tens of millions instead of failing.
+constexpr int64_t MaxFieldSize = 1000000;
+
+// Reads a field of digits (saturating) or takes the next "*" value.
+int64_t FieldSize(const char** p, const int32_t* stars, int starCount, int* nextStar) {
+    if (**p == '*') {
+        ++*p;
+        return *nextStar < starCount ? stars[(*nextStar)++] : 0;
+    }
+    int64_t size = 0;
+    for (; IsDigit(**p); ++*p)
+        size = size > MaxFieldSize ? size : size * 10 + (**p - '0');
+    return size;
+}
+
+// Whether the width and precision of the piece's conversion (the "%" that
+// is not part of a "%%") are within MaxFieldSize.
+bool FieldsWithinLimit(const char* piece, const int32_t* stars, int starCount) {
+    const char* p = piece;
+    while ((p = std::strchr(p, '%')) && p[1] == '%')
+        p += 2;
+    if (!p)
+        return true;
+    ++p;
+    while (IsFlag(*p) || *p == '0')
+        ++p;
+    int nextStar = 0;
+    int64_t width = FieldSize(&p, stars, starCount, &nextStar);
+    if (width > MaxFieldSize || width < -MaxFieldSize)
+        return false;
+    if (*p != '.')
+        return true;
+    ++p;
+    return FieldSize(&p, stars, starCount, &nextStar) <= MaxFieldSize;
+}
+
 // snprintf of one piece, appended to `out` however long it is. A piece the
 // C library refuses (a width beyond what an int can count) appends nothing.
 template <typename... Args> size_t AppendPiece(std::string* out, const char* piece, Args... args) {
@@ -148,6 +187,8 @@ template <typename... Args> size_t AppendPiece(std::string* out, const char* pie
 template <typename T>
 size_t AppendWithStars(std::string* out, const char* piece, const int32_t* stars, int starCount,
                        T value) {
+    if (!FieldsWithinLimit(piece, stars, starCount))
+        return 0;
     switch (starCount) {
     case 0:
         return AppendPiece(out, piece, value);
@@ -365,6 +406,8 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
 // Any other conversion through the C library, with the value as the native
 // type the two-step path gives it.
 bool PutWithLibrary(TextSink& sink, const char* piece, char conversion, Value* value) {
+    if (!FieldsWithinLimit(piece, nullptr, 0))
+        return false;
     switch (conversion) {
     case 'e':
     case 'f':
