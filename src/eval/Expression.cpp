@@ -112,6 +112,15 @@ bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, To
 
 // --- Postfix forms ------------------------------------------------------------
 
+// Inline in every caller: it is the first step of each fast path.
+[[gnu::always_inline]] inline Value* PlainValue(InterpContext* cx, TokenNode* token) {
+    if (token->code == TOK_VALUE)
+        return token->operand.value;
+    if (token->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, token->operand.slot);
+    return nullptr;
+}
+
 // The index when it is a single literal, global or existing local right
 // before the closing bracket: read in place, as Evaluate would push it.
 // Null for anything else.
@@ -125,32 +134,76 @@ Value* PlainIndex(InterpContext* cx, TokenNode* at, TokenNode* close) {
     return nullptr;
 }
 
-bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
+// The index when it is `a op b` of two plain integer operands right before
+// the closing bracket, written without markers: computed as the operator
+// loop would compute it. False (nothing done) for anything else.
+bool PairIndex(InterpContext* cx, TokenNode* at, TokenNode* close, int32_t* index) {
+    TokenNode* op = at ? at->next : nullptr;
+    TokenNode* second = op ? op->next : nullptr;
+    if (!second || second->next != close)
+        return false;
+    Value* left = PlainValue(cx, at);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    Value* right = a ? PlainValue(cx, second) : nullptr;
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    return b && WholeResult(op->code, *a, *b, index);
+}
+
+// The number between the brackets at `open`, which must be a numeric scalar.
+bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
-    int32_t index = 0;
     if (Value* plain = PlainIndex(cx, at, close)) {
         cx->errorToken = close;
         if (!IsNumericScalar(plain))
             return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
         int32_t* slot = IntegerSlot(plain);
-        index = slot ? *slot : ScalarAsInteger(plain);
-    } else {
-        EvalStack inner;
-        bool produced = false;
-        bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
-        if (!ok || !produced || at != close)
-            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        // A structure passes as a defined scalar but holds no number.
-        Value* number = inner.TopValue();
-        if (!IsNumericScalar(number))
-            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        int32_t* slot = IntegerSlot(number);
-        index = slot ? *slot : ScalarAsInteger(number);
+        *index = slot ? *slot : ScalarAsInteger(plain);
+        return true;
     }
+    if (PairIndex(cx, at, close, index)) {
+        cx->errorToken = close;
+        return true;
+    }
+    EvalStack inner;
+    bool produced = false;
+    bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
+    if (!ok || !produced || at != close)
+        return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+    // A structure passes as a defined scalar but holds no number.
+    Value* number = inner.TopValue();
+    if (!IsNumericScalar(number))
+        return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+    int32_t* slot = IntegerSlot(number);
+    *index = slot ? *slot : ScalarAsInteger(number);
+    return true;
+}
+
+// Indexes the operand on top of the stack. `*position` is the opening
+// bracket and is left after the closing one, or, when a member access
+// follows on a stored structure element of an array variable, after the
+// member's name with the member on the stack: the element handle that
+// MemberAccess would only look through is never made.
+// Kept out of the operand loop, whose frame every operand pays for.
+[[gnu::noinline]] bool Index(InterpContext* cx, EvalStack& stack, TokenNode** position) {
+    TokenNode* open = *position;
+    int32_t index = 0;
+    if (!IndexNumber(cx, open, &index))
+        return false;
     Value* operand = stack.TopValue();
     if (IsScalar(operand) && TypeOf(operand) != TypeUndefined)
         return RaiseError(cx, ErrorNumber::NotAnArray);
+    TokenNode* close = open->partner;
+    TokenNode* dot = NextSignificant(close);
+    if (dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
+        *dot->operand.text) {
+        if (Value* member = StoredElementMember(operand, index, dot->operand.text)) {
+            stack.ReplaceTop(member, Ownership::Borrowed);
+            *position = Step(Step(close, cx), cx);
+            return true;
+        }
+    }
+    *position = nullptr; // set once the element is made, so that errors point at the bracket
     Value* element = ElementOf(operand, index, true);
     if (!operand->IsLvalue()) {
         // An element of a temporary (a call result, a literal) is a copy.
@@ -164,6 +217,7 @@ bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
         element = copy;
     }
     stack.ReplaceTop(element, Ownership::Owned);
+    *position = Step(close, cx);
     return true;
 }
 
@@ -427,8 +481,10 @@ bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, Toke
         case TOK_LOGICAL_OR:
         case TOK_LOGICAL_AND: ok = Logical(cx, stack, &at, stop, execute); break;
         case TOK_INDEX_OPEN:
-            ok = !execute || Index(cx, stack, at);
-            at = Step(at->partner, cx);
+            if (execute)
+                ok = Index(cx, stack, &at);
+            else
+                at = Step(at->partner, cx);
             break;
         case TOK_MEMBER:
             ok = !execute || MemberAccess(cx, stack, at);
@@ -462,14 +518,6 @@ bool MayBePlainPair(const TokenNode* first) {
         return false;
     int level = PrecedenceClass(op->code);
     return level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL);
-}
-
-Value* PlainValue(InterpContext* cx, TokenNode* token) {
-    if (token->code == TOK_VALUE)
-        return token->operand.value;
-    if (token->code == TOK_LOCAL)
-        return ExistingLocal(cx->locals, token->operand.slot);
-    return nullptr;
 }
 
 // `a op b` at the start of an operand, with a binary operator between two
