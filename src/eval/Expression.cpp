@@ -635,15 +635,50 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
 
 namespace {
 
-// The integer in place of a plain operand token: a literal, a global or an
-// existing local holding a whole number; null for anything else.
-int32_t* PlainInteger(InterpContext* cx, TokenNode* token) {
-    Value* value = nullptr;
-    if (token->code == TOK_VALUE)
-        value = token->operand.value;
-    else if (token->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, token->operand.slot);
+// The last token of a plain operand at `first`: the closing bracket of an
+// index right after it, else `first` itself.
+TokenNode* PlainOperandEnd(TokenNode* first) {
+    TokenNode* open = first->next;
+    return open && open->code == TOK_INDEX_OPEN ? open->partner : first;
+}
+
+// The stored integer of the plain operand from `first` to `last` (as
+// PlainOperandEnd gives it): a literal, global or existing local holding a
+// whole number, or v[i] with v such a variable holding a one-dimensional
+// array of whole numbers and i a plain integer alone between the brackets,
+// the element already stored. Null for anything else (the general path
+// then grows, converts or raises).
+int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last);
+
+[[gnu::always_inline]] inline int32_t* PlainIntegerOperand(InterpContext* cx, TokenNode* first,
+                                                           TokenNode* last) {
+    if (last != first)
+        return PlainIntegerElement(cx, first, last);
+    Value* value = PlainValue(cx, first);
     return value ? IntegerSlot(value) : nullptr;
+}
+
+int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last) {
+    Value* value = PlainValue(cx, first);
+    if (!value)
+        return nullptr;
+    TokenNode* index = first->next->next;
+    if (!index || index->next != last)
+        return nullptr;
+    DataBlock* block = value->block;
+    if (!value->IsLvalue() || value->IsElement() || block->dimensions != 1 ||
+        block->type != TypeInteger)
+        return nullptr;
+    Value* number = PlainValue(cx, index);
+    int32_t* slot = number ? IntegerSlot(number) : nullptr;
+    if (!slot)
+        return nullptr;
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(*slot));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return nullptr;
+    return static_cast<int32_t*>(block->storage.elements) + offset;
 }
 
 // A condition that is one comparison of two plain integer operands, written
@@ -653,7 +688,8 @@ int32_t* PlainInteger(InterpContext* cx, TokenNode* token) {
 // done) for any other condition.
 bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenCode endCode,
                      TokenNode** after, bool* truth) {
-    TokenNode* op = first->next;
+    TokenNode* firstLast = PlainOperandEnd(first);
+    TokenNode* op = firstLast ? firstLast->next : nullptr;
     if (!op)
         return false;
     TokenCode code = op->code;
@@ -663,11 +699,12 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
     TokenNode* second = op->next;
     if (!second)
         return false;
-    TokenNode* next = second->next;
+    TokenNode* secondLast = PlainOperandEnd(second);
+    TokenNode* next = secondLast ? secondLast->next : nullptr;
     if (!next || (next != end && (!endCode || next->code != endCode)))
         return false;
-    int32_t* left = PlainInteger(cx, first);
-    int32_t* right = left ? PlainInteger(cx, second) : nullptr;
+    int32_t* left = PlainIntegerOperand(cx, first, firstLast);
+    int32_t* right = left ? PlainIntegerOperand(cx, second, secondLast) : nullptr;
     if (!right)
         return false;
     int32_t a = *left;
@@ -680,6 +717,25 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
                               : a != b;
     cx->errorToken = next;
     *after = next;
+    return true;
+}
+
+// A parenthesised condition that is one plain integer operand, or ! and
+// one, alone before the closing parenthesis `close` and written without
+// markers: its truth, as the operator loop and the truth test would find
+// it. False (nothing done) for anything else.
+bool PlainTruth(InterpContext* cx, TokenNode* first, TokenNode* close, bool* truth) {
+    bool negate = first->code == TOK_NOT;
+    if (negate && !(first = first->next))
+        return false;
+    TokenNode* last = PlainOperandEnd(first);
+    if (!last || last->next != close)
+        return false;
+    int32_t* slot = PlainIntegerOperand(cx, first, last);
+    if (!slot)
+        return false;
+    *truth = (*slot != 0) != negate;
+    cx->errorToken = close;
     return true;
 }
 
@@ -707,7 +763,9 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
     bool plainTruth = false;
-    if (execute && at && PlainComparison(cx, at, close, 0, &at, &plainTruth)) {
+    if (execute && at &&
+        (PlainComparison(cx, at, close, 0, &at, &plainTruth) ||
+         PlainTruth(cx, at, close, &plainTruth))) {
         *position = Step(close, cx);
         return plainTruth;
     }
