@@ -258,7 +258,9 @@ Value* NewValue(uint8_t type, int dimensions) {
 }
 
 Value* NewIntValue(int32_t number) {
-    Value* value = NewValue(TypeInteger, 0);
+    Value* value = TakeSpare(TypeInteger);
+    if (!value)
+        value = NewValue(TypeInteger, 0);
     value->block->storage.intValue = number;
     return value;
 }

@@ -197,7 +197,7 @@ bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
     TokenNode* dot = NextSignificant(close);
     if (dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
         *dot->operand.text) {
-        if (Value* member = StoredElementMember(operand, index, dot->operand.text)) {
+        if (Value* member = StoredElementMember(operand, index, dot->operand.text, true)) {
             stack.ReplaceTop(member, Ownership::Borrowed);
             *position = Step(Step(close, cx), cx);
             return true;

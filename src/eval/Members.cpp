@@ -91,7 +91,7 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
     return FindInList(members, name, create, type, dimensions);
 }
 
-Value* StoredElementMember(Value* array, int32_t index, const char* name) {
+Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create) {
     DataBlock* block = array->block;
     if (block->type != TypeStructure || block->dimensions != 1 || array->IsElement())
         return nullptr;
@@ -104,7 +104,7 @@ Value* StoredElementMember(Value* array, int32_t index, const char* name) {
     std::memcpy(&members, static_cast<unsigned char*>(block->storage.elements) +
                               size_t(offset) * sizeof(MemberList*),
                 sizeof members);
-    return FindInList(members, name, true, TypeUndefined, 0);
+    return FindInList(members, name, create, TypeUndefined, 0);
 }
 
 Member* NextMember(Value* structure, Member* previous) {
