@@ -688,10 +688,15 @@ int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* las
 // done) for any other condition.
 bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenCode endCode,
                      TokenNode** after, bool* truth) {
-    TokenNode* firstLast = PlainOperandEnd(first);
-    TokenNode* op = firstLast ? firstLast->next : nullptr;
+    TokenNode* op = first->next;
     if (!op)
         return false;
+    TokenNode* firstLast = first;
+    if (op->code == TOK_INDEX_OPEN) {
+        firstLast = op->partner;
+        if (!firstLast || !(op = firstLast->next))
+            return false;
+    }
     TokenCode code = op->code;
     if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE &&
         code != TOK_EQ && code != TOK_NE)
@@ -699,8 +704,12 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
     TokenNode* second = op->next;
     if (!second)
         return false;
-    TokenNode* secondLast = PlainOperandEnd(second);
-    TokenNode* next = secondLast ? secondLast->next : nullptr;
+    TokenNode* next = second->next;
+    TokenNode* secondLast = second;
+    if (next && next->code == TOK_INDEX_OPEN) {
+        secondLast = next->partner;
+        next = secondLast ? secondLast->next : nullptr;
+    }
     if (!next || (next != end && (!endCode || next->code != endCode)))
         return false;
     int32_t* left = PlainIntegerOperand(cx, first, firstLast);
@@ -741,11 +750,11 @@ bool PlainTruth(InterpContext* cx, TokenNode* first, TokenNode* close, bool* tru
 
 } // namespace
 
-bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
-    bool plainTruth = false;
-    if (execute && *position &&
-        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
-        return plainTruth;
+namespace {
+
+// The general paths of the two condition forms, out of line so that the
+// short cuts before them need no stack frame of their own.
+[[gnu::noinline]] bool GeneralCondition(InterpContext* cx, TokenNode** position, bool execute) {
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, position, nullptr, &produced, execute, false, true) || !produced) {
@@ -754,6 +763,31 @@ bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
     }
     bool truth = false;
     return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
+}
+
+[[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position,
+                                             TokenNode* at, bool execute) {
+    TokenNode* close = (*position)->partner;
+    EvalStack stack;
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, close, &produced, execute, false, true) || !produced ||
+        at != close) {
+        RaiseIfNormal(cx, ErrorNumber::ConditionNotEvaluated);
+        return false;
+    }
+    *position = Step(close, cx);
+    bool truth = false;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
+}
+
+} // namespace
+
+bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    bool plainTruth = false;
+    if (execute && *position &&
+        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+        return plainTruth;
+    return GeneralCondition(cx, position, execute);
 }
 
 bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execute) {
@@ -769,14 +803,5 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
         *position = Step(close, cx);
         return plainTruth;
     }
-    EvalStack stack;
-    bool produced = false;
-    if (!Evaluate(cx, stack, &at, close, &produced, execute, false, true) || !produced ||
-        at != close) {
-        RaiseIfNormal(cx, ErrorNumber::ConditionNotEvaluated);
-        return false;
-    }
-    *position = Step(close, cx);
-    bool truth = false;
-    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
+    return GeneralGroupCondition(cx, position, at, execute);
 }
