@@ -53,8 +53,16 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     uint16_t branchMask = mask | OutStatementDone;
-    uint16_t outcome =
-        ExecuteStatements(run, &at, branchMask, walk && (run.pendingLabel || truth));
+    bool thenWalk = walk && (run.pendingLabel || truth);
+    uint16_t outcome = OutStatementDone;
+    if (!thenWalk && at && at->code == TOK_BLOCK_OPEN) {
+        // A braced branch that is not walked ends at its partner, as the
+        // statement loop would find without a pass of its own.
+        cx->errorToken = at;
+        at = Step(at->partner, cx);
+    } else {
+        outcome = ExecuteStatements(run, &at, branchMask, thenWalk);
+    }
     if (outcome != OutStatementDone && outcome != 0)
         return outcome & mask;
     if (at && at->code == TOK_ELSE) {
