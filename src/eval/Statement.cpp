@@ -37,6 +37,8 @@ uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStateme
 
 bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
 
+uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
+
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
     return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
                          static_cast<unsigned>(static_cast<uint16_t>(token->code)),
@@ -93,8 +95,10 @@ uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool 
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         TokenNode* body = at;
-        outcome = ExecuteStatements(run, &at, bodyMask,
-                                    walk && (pendingAtEntry || (executeCondition && truth)));
+        bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
+        outcome = walkBody && at && at->code == TOK_BLOCK_OPEN
+                      ? WalkBlock(run, &at, bodyMask)
+                      : ExecuteStatements(run, &at, bodyMask, walkBody);
         if (pendingAtEntry && !run.pendingLabel) {
             pendingAtEntry = false; // the label was in the body: go on looping
             truth = true;
@@ -202,7 +206,8 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
             }
             TokenNode* increment = Step(at, cx);
             at = body;
-            outcome = ExecuteStatements(run, &at, bodyMask, true);
+            outcome = at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
+                                                       : ExecuteStatements(run, &at, bodyMask, true);
             if (outcome == OutBreak) {
                 outcome = 0;
                 break;
@@ -722,7 +727,7 @@ bool StackTooLow() {
 }
 
 // The checks made before every statement that is walked.
-bool StatementChecks(InterpContext* cx) {
+[[gnu::always_inline]] inline bool StatementChecks(InterpContext* cx) {
     if (StackTooLow()) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return false;
@@ -735,6 +740,22 @@ bool StatementChecks(InterpContext* cx) {
         return false;
     }
     return true;
+}
+
+// ExecuteStatements(run, position, mask, true) for a loop's braced body,
+// `*position` being its brace and `mask` holding OutStatementDone: the
+// statement loop's pass for the brace is made here (the checks, then the
+// statements inside), which saves a statement loop per round of the loop.
+[[gnu::noinline]] uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    if (!StatementChecks(cx))
+        return RunStateOutcome(cx);
+    TokenNode* at = *position;
+    cx->errorToken = at;
+    TokenNode* inside = Step(at, cx);
+    uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
+    *position = Step(at->partner, cx);
+    return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
 }
 
 } // namespace
