@@ -77,14 +77,6 @@ Value* TakeSpare(uint8_t type) {
 
 long SpareNumberCount() { return spareCount; }
 
-size_t SlotSize(const DataBlock* block) {
-    if (block->dimensions >= 2)
-        return sizeof(SubArrayRef);
-    if (block->type == TypeStructure)
-        return sizeof(MemberList*);
-    return block->elementSize;
-}
-
 void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count) {
     if (block->dimensions >= 2) {
         auto* slots = reinterpret_cast<SubArrayRef*>(at);
@@ -154,9 +146,7 @@ void ReleaseBlock(DataBlock* block) {
     FreeBlockRecord(block);
 }
 
-void GrowToStore(DataBlock* block, int32_t index) {
-    if (block->dimensions == 0)
-        return;
+void GrowStorage(DataBlock* block, int32_t index) {
     int64_t wanted = index;
     int64_t first = block->firstIndex;
     int64_t last = LastIndex(block);
@@ -181,11 +171,6 @@ void GrowToStore(DataBlock* block, int32_t index) {
         block->storage.elements = storage;
         block->length += static_cast<uint32_t>(extra);
     }
-}
-
-unsigned char* SlotAddress(DataBlock* block, int32_t index) {
-    return static_cast<unsigned char*>(block->storage.elements) +
-           size_t(int64_t(index) - block->firstIndex) * SlotSize(block);
 }
 
 SubArrayRef* SubArrayAt(DataBlock* block, int32_t index) {
@@ -273,7 +258,9 @@ Value* NewValue(uint8_t type, int dimensions) {
 }
 
 Value* NewIntValue(int32_t number) {
-    Value* value = NewValue(TypeInteger, 0);
+    Value* value = TakeSpare(TypeInteger);
+    if (!value)
+        value = NewValue(TypeInteger, 0);
     value->block->storage.intValue = number;
     return value;
 }

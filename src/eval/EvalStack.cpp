@@ -13,8 +13,6 @@ void EvalArena::Grow() {
     entries = static_cast<EvalEntry*>(ReallocateOrDie(entries, sizeof(EvalEntry) * capacity));
 }
 
-void PinValue(Value* value) { AddBinding(value); }
-
 void UnpinValue(Value* value) {
     DropBinding(value);
     if (value->bindingWord == 0)

@@ -76,7 +76,7 @@ private:
 
 // A binding held by whoever borrows a value for a while; the last unpin of
 // a value its owner no longer holds releases it.
-void PinValue(Value* value);
+inline void PinValue(Value* value) { AddBinding(value); }
 void UnpinValue(Value* value);
 
 // Releases what an entry owns, or unpins what it borrows. The unpin of a
@@ -89,6 +89,9 @@ inline void ReleaseEntry(const EvalEntry& entry) {
             return;
         }
     } else if (entry.ownership == Ownership::Token) {
+        return;
+    } else if (entry.value) {
+        ReleaseValue(entry.value);
         return;
     }
     ReleaseOwnedEntry(entry);

@@ -112,6 +112,15 @@ bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, To
 
 // --- Postfix forms ------------------------------------------------------------
 
+// Inline in every caller: it is the first step of each fast path.
+[[gnu::always_inline]] inline Value* PlainValue(InterpContext* cx, TokenNode* token) {
+    if (token->code == TOK_VALUE)
+        return token->operand.value;
+    if (token->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, token->operand.slot);
+    return nullptr;
+}
+
 // The index when it is a single literal, global or existing local right
 // before the closing bracket: read in place, as Evaluate would push it.
 // Null for anything else.
@@ -125,32 +134,76 @@ Value* PlainIndex(InterpContext* cx, TokenNode* at, TokenNode* close) {
     return nullptr;
 }
 
-bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
+// The index when it is `a op b` of two plain integer operands right before
+// the closing bracket, written without markers: computed as the operator
+// loop would compute it. False (nothing done) for anything else.
+bool PairIndex(InterpContext* cx, TokenNode* at, TokenNode* close, int32_t* index) {
+    TokenNode* op = at ? at->next : nullptr;
+    TokenNode* second = op ? op->next : nullptr;
+    if (!second || second->next != close)
+        return false;
+    Value* left = PlainValue(cx, at);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    Value* right = a ? PlainValue(cx, second) : nullptr;
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    return b && WholeResult(op->code, *a, *b, index);
+}
+
+// The number between the brackets at `open`, which must be a numeric scalar.
+bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
-    int32_t index = 0;
     if (Value* plain = PlainIndex(cx, at, close)) {
         cx->errorToken = close;
         if (!IsNumericScalar(plain))
             return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
         int32_t* slot = IntegerSlot(plain);
-        index = slot ? *slot : ScalarAsInteger(plain);
-    } else {
-        EvalStack inner;
-        bool produced = false;
-        bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
-        if (!ok || !produced || at != close)
-            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        // A structure passes as a defined scalar but holds no number.
-        Value* number = inner.TopValue();
-        if (!IsNumericScalar(number))
-            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        int32_t* slot = IntegerSlot(number);
-        index = slot ? *slot : ScalarAsInteger(number);
+        *index = slot ? *slot : ScalarAsInteger(plain);
+        return true;
     }
+    if (PairIndex(cx, at, close, index)) {
+        cx->errorToken = close;
+        return true;
+    }
+    EvalStack inner;
+    bool produced = false;
+    bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
+    if (!ok || !produced || at != close)
+        return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+    // A structure passes as a defined scalar but holds no number.
+    Value* number = inner.TopValue();
+    if (!IsNumericScalar(number))
+        return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+    int32_t* slot = IntegerSlot(number);
+    *index = slot ? *slot : ScalarAsInteger(number);
+    return true;
+}
+
+// Indexes the operand on top of the stack. `*position` is the opening
+// bracket and is left after the closing one, or, when a member access
+// follows on a stored structure element of an array variable, after the
+// member's name with the member on the stack: the element handle that
+// MemberAccess would only look through is never made.
+// Kept out of the operand loop, whose frame every operand pays for.
+[[gnu::noinline]] bool Index(InterpContext* cx, EvalStack& stack, TokenNode** position) {
+    TokenNode* open = *position;
+    int32_t index = 0;
+    if (!IndexNumber(cx, open, &index))
+        return false;
     Value* operand = stack.TopValue();
     if (IsScalar(operand) && TypeOf(operand) != TypeUndefined)
         return RaiseError(cx, ErrorNumber::NotAnArray);
+    TokenNode* close = open->partner;
+    TokenNode* dot = NextSignificant(close);
+    if (dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
+        *dot->operand.text) {
+        if (Value* member = StoredElementMember(operand, index, dot->operand.text, true)) {
+            stack.ReplaceTop(member, Ownership::Borrowed);
+            *position = Step(Step(close, cx), cx);
+            return true;
+        }
+    }
+    *position = nullptr; // set once the element is made, so that errors point at the bracket
     Value* element = ElementOf(operand, index, true);
     if (!operand->IsLvalue()) {
         // An element of a temporary (a call result, a literal) is a copy.
@@ -164,6 +217,7 @@ bool Index(InterpContext* cx, EvalStack& stack, TokenNode* open) {
         element = copy;
     }
     stack.ReplaceTop(element, Ownership::Owned);
+    *position = Step(close, cx);
     return true;
 }
 
@@ -427,8 +481,10 @@ bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, Toke
         case TOK_LOGICAL_OR:
         case TOK_LOGICAL_AND: ok = Logical(cx, stack, &at, stop, execute); break;
         case TOK_INDEX_OPEN:
-            ok = !execute || Index(cx, stack, at);
-            at = Step(at->partner, cx);
+            if (execute)
+                ok = Index(cx, stack, &at);
+            else
+                at = Step(at->partner, cx);
             break;
         case TOK_MEMBER:
             ok = !execute || MemberAccess(cx, stack, at);
@@ -462,14 +518,6 @@ bool MayBePlainPair(const TokenNode* first) {
         return false;
     int level = PrecedenceClass(op->code);
     return level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL);
-}
-
-Value* PlainValue(InterpContext* cx, TokenNode* token) {
-    if (token->code == TOK_VALUE)
-        return token->operand.value;
-    if (token->code == TOK_LOCAL)
-        return ExistingLocal(cx->locals, token->operand.slot);
-    return nullptr;
 }
 
 // `a op b` at the start of an operand, with a binary operator between two
@@ -587,15 +635,50 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
 
 namespace {
 
-// The integer in place of a plain operand token: a literal, a global or an
-// existing local holding a whole number; null for anything else.
-int32_t* PlainInteger(InterpContext* cx, TokenNode* token) {
-    Value* value = nullptr;
-    if (token->code == TOK_VALUE)
-        value = token->operand.value;
-    else if (token->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, token->operand.slot);
+// The last token of a plain operand at `first`: the closing bracket of an
+// index right after it, else `first` itself.
+TokenNode* PlainOperandEnd(TokenNode* first) {
+    TokenNode* open = first->next;
+    return open && open->code == TOK_INDEX_OPEN ? open->partner : first;
+}
+
+// The stored integer of the plain operand from `first` to `last` (as
+// PlainOperandEnd gives it): a literal, global or existing local holding a
+// whole number, or v[i] with v such a variable holding a one-dimensional
+// array of whole numbers and i a plain integer alone between the brackets,
+// the element already stored. Null for anything else (the general path
+// then grows, converts or raises).
+int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last);
+
+[[gnu::always_inline]] inline int32_t* PlainIntegerOperand(InterpContext* cx, TokenNode* first,
+                                                           TokenNode* last) {
+    if (last != first)
+        return PlainIntegerElement(cx, first, last);
+    Value* value = PlainValue(cx, first);
     return value ? IntegerSlot(value) : nullptr;
+}
+
+int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last) {
+    Value* value = PlainValue(cx, first);
+    if (!value)
+        return nullptr;
+    TokenNode* index = first->next->next;
+    if (!index || index->next != last)
+        return nullptr;
+    DataBlock* block = value->block;
+    if (!value->IsLvalue() || value->IsElement() || block->dimensions != 1 ||
+        block->type != TypeInteger)
+        return nullptr;
+    Value* number = PlainValue(cx, index);
+    int32_t* slot = number ? IntegerSlot(number) : nullptr;
+    if (!slot)
+        return nullptr;
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(*slot));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return nullptr;
+    return static_cast<int32_t*>(block->storage.elements) + offset;
 }
 
 // A condition that is one comparison of two plain integer operands, written
@@ -608,6 +691,12 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
     TokenNode* op = first->next;
     if (!op)
         return false;
+    TokenNode* firstLast = first;
+    if (op->code == TOK_INDEX_OPEN) {
+        firstLast = op->partner;
+        if (!firstLast || !(op = firstLast->next))
+            return false;
+    }
     TokenCode code = op->code;
     if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE &&
         code != TOK_EQ && code != TOK_NE)
@@ -616,10 +705,15 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
     if (!second)
         return false;
     TokenNode* next = second->next;
+    TokenNode* secondLast = second;
+    if (next && next->code == TOK_INDEX_OPEN) {
+        secondLast = next->partner;
+        next = secondLast ? secondLast->next : nullptr;
+    }
     if (!next || (next != end && (!endCode || next->code != endCode)))
         return false;
-    int32_t* left = PlainInteger(cx, first);
-    int32_t* right = left ? PlainInteger(cx, second) : nullptr;
+    int32_t* left = PlainIntegerOperand(cx, first, firstLast);
+    int32_t* right = left ? PlainIntegerOperand(cx, second, secondLast) : nullptr;
     if (!right)
         return false;
     int32_t a = *left;
@@ -635,13 +729,32 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
     return true;
 }
 
+// A parenthesised condition that is one plain integer operand, or ! and
+// one, alone before the closing parenthesis `close` and written without
+// markers: its truth, as the operator loop and the truth test would find
+// it. False (nothing done) for anything else.
+bool PlainTruth(InterpContext* cx, TokenNode* first, TokenNode* close, bool* truth) {
+    bool negate = first->code == TOK_NOT;
+    if (negate && !(first = first->next))
+        return false;
+    TokenNode* last = PlainOperandEnd(first);
+    if (!last || last->next != close)
+        return false;
+    int32_t* slot = PlainIntegerOperand(cx, first, last);
+    if (!slot)
+        return false;
+    *truth = (*slot != 0) != negate;
+    cx->errorToken = close;
+    return true;
+}
+
 } // namespace
 
-bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
-    bool plainTruth = false;
-    if (execute && *position &&
-        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
-        return plainTruth;
+namespace {
+
+// The general paths of the two condition forms, out of line so that the
+// short cuts before them need no stack frame of their own.
+[[gnu::noinline]] bool GeneralCondition(InterpContext* cx, TokenNode** position, bool execute) {
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, position, nullptr, &produced, execute, false, true) || !produced) {
@@ -652,17 +765,9 @@ bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
     return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
 }
 
-bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execute) {
-    TokenNode* open = *position;
-    if (!open || open->code != TOK_GROUP_OPEN)
-        return EvaluateCondition(cx, position, execute);
-    TokenNode* close = open->partner;
-    TokenNode* at = Step(open, cx);
-    bool plainTruth = false;
-    if (execute && at && PlainComparison(cx, at, close, 0, &at, &plainTruth)) {
-        *position = Step(close, cx);
-        return plainTruth;
-    }
+[[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position,
+                                             TokenNode* at, bool execute) {
+    TokenNode* close = (*position)->partner;
     EvalStack stack;
     bool produced = false;
     if (!Evaluate(cx, stack, &at, close, &produced, execute, false, true) || !produced ||
@@ -673,4 +778,30 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     *position = Step(close, cx);
     bool truth = false;
     return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
+}
+
+} // namespace
+
+bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    bool plainTruth = false;
+    if (execute && *position &&
+        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+        return plainTruth;
+    return GeneralCondition(cx, position, execute);
+}
+
+bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    TokenNode* open = *position;
+    if (!open || open->code != TOK_GROUP_OPEN)
+        return EvaluateCondition(cx, position, execute);
+    TokenNode* close = open->partner;
+    TokenNode* at = Step(open, cx);
+    bool plainTruth = false;
+    if (execute && at &&
+        (PlainComparison(cx, at, close, 0, &at, &plainTruth) ||
+         PlainTruth(cx, at, close, &plainTruth))) {
+        *position = Step(close, cx);
+        return plainTruth;
+    }
+    return GeneralGroupCondition(cx, position, at, execute);
 }

@@ -7,8 +7,13 @@
 
 namespace {
 
-// EqualFolded, inline: every member access compares names with it.
+// EqualFolded, inline: every member access compares names with it. Names
+// are mostly written the same way each time, so equal bytes go first.
 bool SameName(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b) {
+        if (!*a)
+            return true;
+    }
     for (; *a && *b; ++a, ++b) {
         if (FoldCase(*a) != FoldCase(*b))
             return false;
@@ -56,10 +61,10 @@ MemberList* MembersOf(Value* value) {
     return members;
 }
 
-Value* FindMember(Value* structure, const char* name, bool create, uint8_t type, int dimensions) {
-    MemberList* members = MembersOf(structure);
-    if (!members)
-        return nullptr;
+namespace {
+
+Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,
+                  int dimensions) {
     for (Member* member = members->head; member; member = member->next) {
         if (SameName(member->name, name))
             return member->value;
@@ -75,6 +80,31 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
         members->head = member;
     members->tail = member;
     return value;
+}
+
+} // namespace
+
+Value* FindMember(Value* structure, const char* name, bool create, uint8_t type, int dimensions) {
+    MemberList* members = MembersOf(structure);
+    if (!members)
+        return nullptr;
+    return FindInList(members, name, create, type, dimensions);
+}
+
+Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create) {
+    DataBlock* block = array->block;
+    if (block->type != TypeStructure || block->dimensions != 1 || array->IsElement())
+        return nullptr;
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(array->position) + static_cast<uint32_t>(index));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return nullptr;
+    MemberList* members;
+    std::memcpy(&members, static_cast<unsigned char*>(block->storage.elements) +
+                              size_t(offset) * sizeof(MemberList*),
+                sizeof members);
+    return FindInList(members, name, create, TypeUndefined, 0);
 }
 
 Member* NextMember(Value* structure, Member* previous) {

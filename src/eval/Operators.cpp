@@ -289,6 +289,27 @@ bool CopyOf(InterpContext* cx, Value* operand, Value** copy) {
     return true;
 }
 
+// !, ~ and unary - on an integer scalar, whose checks all hold: the result
+// goes into the operand's own storage when it is a temporary nobody else
+// sees. False for any other operator or operand.
+bool WholePrefix(EvalStack& stack, TokenCode code, Value* operand) {
+    int32_t* slot = IntegerSlot(operand);
+    if (!slot || (code != TOK_NOT && code != TOK_BIT_NOT && code != TOK_MINUS))
+        return false;
+    uint32_t number = static_cast<uint32_t>(*slot);
+    int32_t result = static_cast<int32_t>(code == TOK_NOT       ? uint32_t(number == 0)
+                                          : code == TOK_BIT_NOT ? ~number
+                                                                : 0u - number);
+    if (stack.At(1).ownership == Ownership::Owned && IsPrivateInteger(operand)) {
+        *slot = result;
+        stack.DropBelowTop(1);
+    } else {
+        stack.PushValue(NewIntValue(result), Ownership::Owned);
+        stack.DropBelowTop(2);
+    }
+    return true;
+}
+
 bool Prefix(InterpContext* cx, EvalStack& stack, TokenCode code, Value* operand) {
     Value* result = nullptr;
     switch (code) {
@@ -358,6 +379,8 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
         return RaiseError(cx, ErrorNumber::BinaryNeedsFirstOperand);
     Value* right = stack.TopValue();
     if (PrecedenceClass(code) == PrecedenceClass(TOK_NOT)) {
+        if (WholePrefix(stack, code, right))
+            return true;
         if (!CheckOperand(cx, right, ChecksOf(code), false))
             return false;
         return Prefix(cx, stack, code, right);

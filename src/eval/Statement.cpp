@@ -37,6 +37,8 @@ uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStateme
 
 bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
 
+uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
+
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
     return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
                          static_cast<unsigned>(static_cast<uint16_t>(token->code)),
@@ -53,8 +55,16 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     uint16_t branchMask = mask | OutStatementDone;
-    uint16_t outcome =
-        ExecuteStatements(run, &at, branchMask, walk && (run.pendingLabel || truth));
+    bool thenWalk = walk && (run.pendingLabel || truth);
+    uint16_t outcome = OutStatementDone;
+    if (!thenWalk && at && at->code == TOK_BLOCK_OPEN) {
+        // A braced branch that is not walked ends at its partner, as the
+        // statement loop would find without a pass of its own.
+        cx->errorToken = at;
+        at = Step(at->partner, cx);
+    } else {
+        outcome = ExecuteStatements(run, &at, branchMask, thenWalk);
+    }
     if (outcome != OutStatementDone && outcome != 0)
         return outcome & mask;
     if (at && at->code == TOK_ELSE) {
@@ -85,8 +95,10 @@ uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool 
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         TokenNode* body = at;
-        outcome = ExecuteStatements(run, &at, bodyMask,
-                                    walk && (pendingAtEntry || (executeCondition && truth)));
+        bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
+        outcome = walkBody && at && at->code == TOK_BLOCK_OPEN
+                      ? WalkBlock(run, &at, bodyMask)
+                      : ExecuteStatements(run, &at, bodyMask, walkBody);
         if (pendingAtEntry && !run.pendingLabel) {
             pendingAtEntry = false; // the label was in the body: go on looping
             truth = true;
@@ -194,7 +206,8 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
             }
             TokenNode* increment = Step(at, cx);
             at = body;
-            outcome = ExecuteStatements(run, &at, bodyMask, true);
+            outcome = at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
+                                                       : ExecuteStatements(run, &at, bodyMask, true);
             if (outcome == OutBreak) {
                 outcome = 0;
                 break;
@@ -434,10 +447,48 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
     return false;
 }
 
+// The integer in place of a plain operand token: a literal, a global or an
+// existing local holding a whole number; null for anything else.
+[[gnu::always_inline]] inline int32_t* PlainOperandInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = nullptr;
+    if (token->code == TOK_VALUE)
+        value = token->operand.value;
+    else if (token->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, token->operand.slot);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// The index between the brackets at `open` when it is one plain integer
+// operand, or two joined by a binary operator, alone between them and
+// written without markers: computed as the operator loop would compute it.
+// False for anything else, a division that the general path must refuse
+// included.
+bool PlainIndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
+    TokenNode* close = open->partner;
+    TokenNode* first = open->next;
+    if (!first || first == close)
+        return false;
+    TokenNode* op = first->next;
+    if (op == close) {
+        int32_t* slot = PlainOperandInteger(cx, first);
+        if (!slot)
+            return false;
+        *index = *slot;
+        return true;
+    }
+    TokenNode* second = op ? op->next : nullptr;
+    if (!second || second->next != close)
+        return false;
+    int32_t* a = PlainOperandInteger(cx, first);
+    int32_t* b = a ? PlainOperandInteger(cx, second) : nullptr;
+    return b && WholeResult(op->code, *a, *b, index);
+}
+
 // The stored integer at `array`[`index`] for an array variable of one
 // dimension and a plain integer index; null for anything else, an element
 // that is not stored yet included (the general path grows the array).
-int32_t* PlainElement(InterpContext* cx, TokenNode* array, TokenNode* index) {
+[[gnu::always_inline]] inline int32_t* StoredElementAt(InterpContext* cx, TokenNode* array,
+                                                       TokenNode* index) {
     Value* value = nullptr;
     if (array->code == TOK_VALUE)
         value = array->operand.value;
@@ -464,15 +515,80 @@ int32_t* PlainElement(InterpContext* cx, TokenNode* array, TokenNode* index) {
     return static_cast<int32_t*>(block->storage.elements) + offset;
 }
 
-// The integer in place of a plain operand token: a literal, a global or an
-// existing local holding a whole number; null for anything else.
-int32_t* PlainOperandInteger(InterpContext* cx, TokenNode* token) {
+// The stored integer at element position + index of a one-dimensional
+// integer array; null when it is not stored yet (the general path grows the
+// array) or the array is anything else.
+int32_t* StoredIntegerElement(Value* array, int32_t index) {
+    DataBlock* block = array->block;
+    if (block->dimensions != 1 || block->type != TypeInteger)
+        return nullptr;
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(array->position) + static_cast<uint32_t>(index));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return nullptr;
+    return static_cast<int32_t*>(block->storage.elements) + offset;
+}
+
+// The integer that the operand at `start` stands for, with `*last` set to
+// its last token: a plain operand (an Lvalue when `lvalue` is set), or, on a
+// variable v, v[i], v.m or v[i].m with i as PlainIndexNumber takes it,
+// written without markers. The element must be stored and the member must
+// exist and hold a whole number: anything else gives null, with nothing
+// changed, and the general path then grows the array, makes the member,
+// converts or raises.
+int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last);
+
+// Inline for the plain operand; the chains are PlainChainAccess.
+[[gnu::always_inline]] inline int32_t* PlainAccess(InterpContext* cx, TokenNode* start,
+                                                   TokenNode** last, bool lvalue) {
+    TokenNode* next = start->next;
+    if (next && (next->code == TOK_INDEX_OPEN || next->code == TOK_MEMBER))
+        return PlainChainAccess(cx, start, last);
     Value* value = nullptr;
-    if (token->code == TOK_VALUE)
-        value = token->operand.value;
-    else if (token->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, token->operand.slot);
-    return value ? IntegerSlot(value) : nullptr;
+    if (start->code == TOK_VALUE)
+        value = start->operand.value;
+    else if (start->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, start->operand.slot);
+    if (!value || (lvalue && !value->IsLvalue()))
+        return nullptr;
+    *last = start;
+    return IntegerSlot(value);
+}
+
+int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last) {
+    Value* value = nullptr;
+    if (start->code == TOK_VALUE)
+        value = start->operand.value;
+    else if (start->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, start->operand.slot);
+    if (!value || !value->IsLvalue())
+        return nullptr;
+    TokenNode* next = start->next;
+    Value* member = nullptr;
+    if (next->code == TOK_MEMBER) {
+        const char* name = next->operand.text;
+        if (!name || !*name || !IsStructureScalar(value))
+            return nullptr;
+        member = FindMember(value, name, false, TypeUndefined, 0);
+        *last = next;
+    } else {
+        int32_t index;
+        if (value->IsElement() || !PlainIndexNumber(cx, next, &index))
+            return nullptr;
+        TokenNode* close = next->partner;
+        TokenNode* dot = close->next;
+        if (!dot || dot->code != TOK_MEMBER) {
+            *last = close;
+            return StoredIntegerElement(value, index);
+        }
+        const char* name = dot->operand.text;
+        if (!name || !*name)
+            return nullptr;
+        member = StoredElementMember(value, index, name, false);
+        *last = dot;
+    }
+    return member ? IntegerSlot(member) : nullptr;
 }
 
 // The right side of a plain assignment statement: one plain integer operand
@@ -480,22 +596,20 @@ int32_t* PlainOperandInteger(InterpContext* cx, TokenNode* token) {
 // token. False when it is anything else, or a division that the general
 // path must refuse.
 bool PlainSource(InterpContext* cx, TokenNode* source, TokenNode** last, int32_t* number) {
-    int32_t* a = PlainOperandInteger(cx, source);
+    TokenNode* firstLast = source;
+    int32_t* a = PlainAccess(cx, source, &firstLast, false);
     if (!a)
         return false;
-    TokenNode* op = source->next;
+    TokenNode* op = firstLast->next;
     int level = op ? PrecedenceClass(op->code) : 0;
     if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL)) {
         *number = *a;
-        *last = source;
+        *last = firstLast;
         return true;
     }
     TokenNode* second = op->next;
-    int32_t* b = second ? PlainOperandInteger(cx, second) : nullptr;
-    if (!b || !WholeResult(op->code, *a, *b, number))
-        return false;
-    *last = second;
-    return true;
+    int32_t* b = second ? PlainAccess(cx, second, last, false) : nullptr;
+    return b && WholeResult(op->code, *a, *b, number);
 }
 
 // `v++;`, `v--;`, `v = w;`, `v += w;` and `v -= w;` on integer variables
@@ -521,19 +635,32 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
         return PlainStatementEnd(cx, end, position);
     }
     int32_t* to = nullptr;
-    if (code == TOK_INDEX_OPEN) {
-        // v[i] op= w on a stored element of a one-dimensional integer array.
-        TokenNode* index = op->next;
-        if (!index || index->next != op->partner || !op->partner->next)
-            return false;
-        TokenNode* assign = op->partner->next;
-        code = assign->code;
+    TokenNode* index = code == TOK_INDEX_OPEN ? op->next : nullptr;
+    if (index && index->next == op->partner && op->partner->next &&
+        (to = StoredElementAt(cx, start, index))) {
+        // v[i] op= w on a stored element of a one-dimensional integer array,
+        // with i a single plain operand: the loops' common case, kept inline.
+        op = op->partner->next;
+        code = op->code;
         if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN)
             return false;
-        to = PlainElement(cx, start, index);
-        if (!to)
+    } else if (code == TOK_INDEX_OPEN || code == TOK_MEMBER) {
+        // The same on a stored element, a member or a member of an element.
+        TokenNode* last = start;
+        to = PlainAccess(cx, start, &last, true);
+        if (!to || !(op = last->next))
             return false;
-        op = assign;
+        code = op->code;
+        if (code == TOK_INC || code == TOK_DEC) {
+            if (!op->next ||
+                (op->next->code != TOK_SEMICOLON && op->next->code != TOK_GROUP_CLOSE))
+                return false;
+            uint32_t delta = code == TOK_INC ? 1u : 0xFFFFFFFFu;
+            *to = static_cast<int32_t>(static_cast<uint32_t>(*to) + delta);
+            return PlainStatementEnd(cx, op, position);
+        }
+        if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN)
+            return false;
     } else if (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN) {
         return false;
     }
@@ -600,7 +727,7 @@ bool StackTooLow() {
 }
 
 // The checks made before every statement that is walked.
-bool StatementChecks(InterpContext* cx) {
+[[gnu::always_inline]] inline bool StatementChecks(InterpContext* cx) {
     if (StackTooLow()) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return false;
@@ -613,6 +740,22 @@ bool StatementChecks(InterpContext* cx) {
         return false;
     }
     return true;
+}
+
+// ExecuteStatements(run, position, mask, true) for a loop's braced body,
+// `*position` being its brace and `mask` holding OutStatementDone: the
+// statement loop's pass for the brace is made here (the checks, then the
+// statements inside), which saves a statement loop per round of the loop.
+[[gnu::noinline]] uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    if (!StatementChecks(cx))
+        return RunStateOutcome(cx);
+    TokenNode* at = *position;
+    cx->errorToken = at;
+    TokenNode* inside = Step(at, cx);
+    uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
+    *position = Step(at->partner, cx);
+    return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
 }
 
 } // namespace

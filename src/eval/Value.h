@@ -261,6 +261,10 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
 Member* NextMember(Value* structure, Member* previous);
 // Releases every member and empties the list.
 void ClearMembers(MemberList* members);
+// FindMember(undefined) on element position + index of a one-dimensional
+// structure array whose slot is stored; null, with nothing done, for any
+// other shape or an index outside the stored slots.
+Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create);
 
 // --- Literals -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // an element reference whose slot was dropped by SetSpan after the handle
 // was made: the block simply stores the index again, as on a first access.
 #include "eval/ValueBlocks.h"
+#include "eval/WholeSlots.h"
 
 #include <cmath>
 #include <cstring>
@@ -122,6 +123,8 @@ bool WriteScalar(Value* value, const void* buffer, uint8_t bufferType) {
 }
 
 int32_t ScalarAsInteger(Value* value) {
+    if (int32_t* slot = IntegerSlot(value))
+        return *slot;
     int32_t number = 0;
     ReadScalar(value, &number, TypeInteger);
     return number;

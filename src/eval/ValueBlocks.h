@@ -32,7 +32,13 @@ DataBlock* NewBlock(uint8_t type, int dimensions, bool isString);
 
 // Bytes per storage slot: a SubArrayRef for two or more dimensions, a
 // MemberList pointer for structures, the element size otherwise.
-size_t SlotSize(const DataBlock* block);
+inline size_t SlotSize(const DataBlock* block) {
+    if (block->dimensions >= 2)
+        return sizeof(SubArrayRef);
+    if (block->type == TypeStructure)
+        return sizeof(MemberList*);
+    return block->elementSize;
+}
 
 inline int64_t LastIndex(const DataBlock* block) {
     return int64_t(block->firstIndex) + int64_t(block->length) - 1;
@@ -45,10 +51,21 @@ void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count)
 void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count);
 
 // Makes an array block store `index`, at the front or at the end. Storage
-// never shrinks here.
-void GrowToStore(DataBlock* block, int32_t index);
+// never shrinks here. Inline for the common case of an index already
+// stored; GrowStorage does the growing.
+void GrowStorage(DataBlock* block, int32_t index);
+inline void GrowToStore(DataBlock* block, int32_t index) {
+    if (block->dimensions == 0)
+        return;
+    int64_t offset = int64_t(index) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        GrowStorage(block, index);
+}
 // The storage of a stored slot.
-unsigned char* SlotAddress(DataBlock* block, int32_t index);
+inline unsigned char* SlotAddress(DataBlock* block, int32_t index) {
+    return static_cast<unsigned char*>(block->storage.elements) +
+           size_t(int64_t(index) - block->firstIndex) * SlotSize(block);
+}
 // The slot of a block with two or more dimensions, grown to exist.
 SubArrayRef* SubArrayAt(DataBlock* block, int32_t index);
 
