@@ -2,12 +2,14 @@
 
 #include <atomic>
 
-namespace {
-// Constant-initialised, so both are clear before any static initialiser runs.
+namespace requests_detail {
 std::atomic<bool> breakRequest{false};
 std::atomic<bool> quitRequest{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
-} // namespace
+} // namespace requests_detail
+
+using requests_detail::breakRequest;
+using requests_detail::quitRequest;
 
 void RequestBreak() { breakRequest.store(true); }
 
@@ -18,10 +20,5 @@ void RequestQuit() {
 
 bool BreakRequested() { return breakRequest.load(); }
 bool QuitRequested() { return quitRequest.load(); }
-// Read before it is exchanged: the check runs before every statement, and an
-// exchange is a locked bus cycle even when nothing is pending.
-bool TakeBreakRequest() {
-    return breakRequest.load(std::memory_order_relaxed) && breakRequest.exchange(false);
-}
 void ClearBreakRequest() { breakRequest.store(false); }
 void ClearQuitRequest() { quitRequest.store(false); }

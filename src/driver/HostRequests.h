@@ -8,6 +8,14 @@
 // nothing else; the interpreter thread reads and clears them.
 #pragma once
 
+#include <atomic>
+
+namespace requests_detail {
+// Constant-initialised, so both are clear before any static initialiser runs.
+extern std::atomic<bool> breakRequest;
+extern std::atomic<bool> quitRequest;
+} // namespace requests_detail
+
 // Sets the break request.
 void RequestBreak();
 // Sets the quit request together with the break request, as every source of
@@ -18,8 +26,13 @@ bool BreakRequested();
 bool QuitRequested();
 
 // Clears the break request and tells whether it was set: the way each
-// consumer that acts on a break takes it.
-bool TakeBreakRequest();
+// consumer that acts on a break takes it. Inline and read before it is
+// exchanged: the check runs before every statement, and an exchange is a
+// locked bus cycle even when nothing is pending.
+inline bool TakeBreakRequest() {
+    return requests_detail::breakRequest.load(std::memory_order_relaxed) &&
+           requests_detail::breakRequest.exchange(false);
+}
 void ClearBreakRequest();
 // A quit is never withdrawn while the program runs; the console host's start-
 // up and the tests clear it.

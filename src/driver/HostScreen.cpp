@@ -144,7 +144,10 @@ bool WaitMilliseconds(InterpContext* cx, uint32_t milliseconds) {
     return cx->screen->WaitMilliseconds(cx, milliseconds);
 }
 
-void PollHost(InterpContext* cx) { cx->screen->PollHost(cx); }
+void PollHost(InterpContext* cx) {
+    if (cx->screen->PollsEachStatement())
+        cx->screen->PollHost(cx);
+}
 
 void RegisterStreamName(InterpContext* cx, FILE* stream, const char* name) {
     cx->screen->Streams().RegisterStreamName(stream, name);

@@ -93,8 +93,10 @@ public:
     // break, which it then takes. Both programs' hosts wait; one without a
     // clock of its own (a test host) returns at once.
     virtual bool WaitMilliseconds(InterpContext* cx, uint32_t milliseconds) { return true; }
-    // Called at each statement check: lets a window host dispatch a message.
+    // Called at each statement check of a host that asked for it with
+    // PollEachStatement: lets a window host dispatch a message.
     virtual void PollHost(InterpContext* cx) {}
+    bool PollsEachStatement() const { return pollsEachStatement_; }
 
     // ---- Errors and the rest.
 
@@ -124,6 +126,10 @@ public:
     static HostScreen* Current();
 
 protected:
+    // Makes the statement checks call PollHost; the others skip the call,
+    // as they run before every statement.
+    void PollEachStatement() { pollsEachStatement_ = true; }
+
     // HostRead and HostWrite for a host that draws console streams itself:
     // HostGetc per byte until -1, and HostPrintf with "%c" per byte until a
     // write does not report one character.
@@ -135,6 +141,7 @@ protected:
 private:
     ConsoleStreams streams_;
     HostScreen* previous_;
+    bool pollsEachStatement_ = false;
 };
 
 // The operations on the host of [cx], as the interpreter calls them.
@@ -158,6 +165,7 @@ void GetCursor(InterpContext* cx, int32_t* column, int32_t* row);
 void SetCursor(InterpContext* cx, int32_t column, int32_t row);
 uintptr_t GetScreenHandle(InterpContext* cx);
 [[nodiscard]] bool WaitMilliseconds(InterpContext* cx, uint32_t milliseconds);
+// PollHost of the host of [cx] when it polls at each statement.
 void PollHost(InterpContext* cx);
 
 // The console stream registry of the host of [cx].

@@ -734,7 +734,8 @@ bool StackTooLow() {
     }
     // A window host dispatches one waiting message here; then a pending break
     // request ends the run as exit(0) would.
-    PollHost(cx);
+    if (cx->screen->PollsEachStatement())
+        PollHost(cx);
     if (TakeBreakRequest()) {
         RequestExit(cx, 0);
         return false;
