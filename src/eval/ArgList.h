@@ -33,17 +33,49 @@ struct ArgList {
 };
 
 ArgList* NewArgList();
-void PushArgument(ArgList* list, Value* value, bool owned);
+// Doubles the storage of a full list.
+void GrowArgList(ArgList* list);
+
+// Every argument of every call passes through the members below, so they
+// are inline.
+inline void PushEntry(ArgList* list, Value* value, uint8_t kind) {
+    if (list->count == list->capacity)
+        GrowArgList(list);
+    list->values[list->count] = value;
+    list->owned[list->count] = kind;
+    ++list->count;
+}
+
+inline void PushArgument(ArgList* list, Value* value, bool owned) {
+    PushEntry(list, value, owned ? OwnedEntry : BorrowedEntry);
+}
+
 // A borrowed value whose pin (PinValue) the list takes over and drops when
 // it lets go of the value.
-void PushPinnedArgument(ArgList* list, Value* value);
+inline void PushPinnedArgument(ArgList* list, Value* value) {
+    PushEntry(list, value, PinnedEntry);
+}
+
 // Argument `index` counted from 0; the list must hold it.
-Value* ArgumentAt(const ArgList* list, uint32_t index);
+inline Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->values[index]; }
+
 // Releases every owned value (arguments and result) and the list.
 void FreeArgList(ArgList* list);
 
+// Lets go of every entry (owned ones released, pinned ones unpinned) and
+// frees grown storage, leaving the list empty: ClearArgList's work.
+void EmptyArgList(ArgList* list);
+
 // For lists that live elsewhere (on the machine stack): releases the owned
 // values and any grown storage, leaving the list empty.
-void ClearArgList(ArgList* list);
+inline void ClearArgList(ArgList* list) {
+    if (list->count || list->values != list->inlineValues)
+        EmptyArgList(list);
+}
+
 // Removes the last entry without releasing it; tells whether it was owned.
-Value* TakeLastArgument(ArgList* list, bool* owned);
+inline Value* TakeLastArgument(ArgList* list, bool* owned) {
+    --list->count;
+    *owned = list->owned[list->count] == OwnedEntry;
+    return list->values[list->count];
+}

@@ -8,6 +8,7 @@
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
 #include "eval/Memory.h"
+#include "eval/Result.h"
 #include "eval/Statement.h"
 #include "eval/Stepping.h"
 #include "eval/Value.h"
@@ -70,6 +71,55 @@ Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
     return nullptr;
 }
 
+// A new value for an argument passed by value: a copy of `value` as Assign
+// (AssignText for a literal string) makes it, or a new undefined value for
+// an undefined one. Null when the copy cannot be made (the error is raised).
+Value* CopyArgument(InterpContext* cx, Value* value) {
+    if (Value* number = CopyOfNumber(value))
+        return number;
+    Value* copy = NewValue(TypeUndefined, 0);
+    bool copied = TypeOf(value) == TypeUndefined ||
+                  (value->isLiteralText ? AssignText(copy, cx, value) : Assign(copy, cx, value));
+    if (!copied) {
+        ReleaseValue(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// CallFunction up to the returned value, which is handed back instead of
+// being pushed on the list: null for none, else `*owned` tells whether the
+// caller now owns it (false for a Reference result).
+Value* RunCall(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count,
+               bool* owned) {
+    HoldFunction(function); // replacing it while it runs must not free its tokens
+    InterpContext call{};
+    StartCallContext(&call, caller, function, list, count);
+    for (uint32_t i = 0; i < count; ++i)
+        AddBinding(list->values[i]);
+
+    if (function->isScript)
+        RunScriptFunction(function, &call);
+    else
+        CallBuiltin(function, &call);
+
+    if (call.runState == RunState::Exit)
+        RequestExit(caller, call.exitCode);
+    caller->runState = call.runState;
+    for (uint32_t i = 0; i < count; ++i)
+        DropBinding(list->values[i]);
+    Value* result = call.result;
+    *owned = call.resultKind != ResultKind::Reference;
+    // A call context owns no table; once its locals are gone, ending it
+    // only unlinks it.
+    if (call.ownMask || call.locals)
+        EndContext(&call);
+    else if (caller->child == &call)
+        caller->child = nullptr;
+    ReleaseFunction(function);
+    return result;
+}
+
 } // namespace
 
 void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
@@ -104,28 +154,12 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
 }
 
 bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
-    HoldFunction(function); // replacing it while it runs must not free its tokens
-    InterpContext call{};
-    StartCallContext(&call, caller, function, list, count);
-    for (uint32_t i = 0; i < count; ++i)
-        AddBinding(list->values[i]);
-
-    if (function->isScript)
-        RunScriptFunction(function, &call);
-    else
-        CallBuiltin(function, &call);
-
-    if (call.runState == RunState::Exit)
-        RequestExit(caller, call.exitCode);
-    caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
-    bool returned = call.result != nullptr;
-    if (returned)
-        PushArgument(list, call.result, call.resultKind != ResultKind::Reference);
-    EndContext(&call);
-    ReleaseFunction(function);
-    return returned;
+    bool owned = false;
+    Value* result = RunCall(function, caller, list, count, &owned);
+    if (!result)
+        return false;
+    PushArgument(list, result, owned);
+    return true;
 }
 
 bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
@@ -154,12 +188,8 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             at = at->next;
             cx->errorToken = at;
             if (byValue || !plain->IsLvalue()) {
-                Value* copy = NewValue(TypeUndefined, 0);
-                bool copied = TypeOf(plain) == TypeUndefined ||
-                              (plain->isLiteralText ? AssignText(copy, cx, plain)
-                                                    : Assign(copy, cx, plain));
-                if (!copied) {
-                    ReleaseValue(copy);
+                Value* copy = CopyArgument(cx, plain);
+                if (!copy) {
                     ClearArgList(&list);
                     return false;
                 }
@@ -194,12 +224,8 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             // A temporary that nobody else holds is already the copy.
             PushArgument(&list, argument.Take().value, true);
         } else if (byValue || !value->IsLvalue()) {
-            Value* copy = NewValue(TypeUndefined, 0);
-            bool copied = TypeOf(value) == TypeUndefined ||
-                          (value->isLiteralText ? AssignText(copy, cx, value)
-                                                : Assign(copy, cx, value));
-            if (!copied) {
-                ReleaseValue(copy);
+            Value* copy = CopyArgument(cx, value);
+            if (!copy) {
                 ClearArgList(&list);
                 return false;
             }
@@ -222,13 +248,10 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             }
         }
     }
-    uint32_t count = list.count;
-    bool returned = CallFunction(callToken->operand.function, cx, &list, count);
-    if (returned) {
-        bool owned = false;
-        Value* result = TakeLastArgument(&list, &owned);
+    bool owned = false;
+    Value* result = RunCall(callToken->operand.function, cx, &list, list.count, &owned);
+    if (result)
         stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
-    }
     ClearArgList(&list);
-    return returned;
+    return result != nullptr;
 }

@@ -2,8 +2,21 @@
 #pragma once
 
 #include "eval/InterpContext.h"
+#include "eval/Value.h"
 
-struct Value;
+// A new temporary holding a copy of a number that is a scalar of its own
+// (not an element): what Assign into a new undefined value comes to, made
+// without the detour. Null for any other value.
+inline Value* CopyOfNumber(const Value* value) {
+    const DataBlock* block = value->block;
+    if (value->IsElement() || value->isLiteralText || block->dimensions != 0 ||
+        !IsNumericType(block->type))
+        return nullptr;
+    Value* copy = NewValue(block->type, 0);
+    copy->block->elementSize = block->elementSize;
+    copy->block->storage = block->storage;
+    return copy;
+}
 
 // Stores the call's result. With Copy a new temporary is assigned from
 // `value` (numbers and structures copied, arrays shared); with New and

@@ -352,11 +352,41 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     return OutGoto;
 }
 
+// `return x;` with x a single literal, global or existing local directly
+// before the semicolon: x is read in place (or, when walking without
+// executing, passed over) as Evaluate would, without a stack entry. False
+// (nothing done) for anything else, a string literal included.
+bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** position,
+                 bool* failed) {
+    if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+        return false;
+    TokenNode* semicolon = at->next;
+    if (!semicolon || semicolon->code != TOK_SEMICOLON)
+        return false;
+    Value* value = nullptr;
+    if (executing) {
+        value = at->code == TOK_VALUE ? at->operand.value
+                                      : ExistingLocal(cx->locals, at->operand.slot);
+        if (!value || value->isLiteralText)
+            return false;
+    }
+    cx->errorToken = semicolon;
+    *position = Step(semicolon, cx);
+    *failed = executing && !SetResult(cx, value, ResultKind::Copy);
+    return true;
+}
+
 uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* token = *position;
     TokenNode* at = Step(token, cx);
+    bool failed = false;
+    if (PlainReturn(cx, at, executing, position, &failed)) {
+        if (failed)
+            return RunStateOutcome(cx);
+        return executing ? uint16_t(OutReturn) : Finished(mask);
+    }
     EvalStack stack;
     bool produced = false;
     bool ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
