@@ -12,6 +12,7 @@
 #include "eval/Statement.h"
 #include "eval/Stepping.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
@@ -69,6 +70,17 @@ Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
     if (at->code == TOK_LOCAL)
         return ExistingLocal(cx->locals, at->operand.slot);
     return nullptr;
+}
+
+// After argument `number`: steps over its comma. False (1501 raised for the
+// missing argument) when the closing parenthesis follows the comma.
+bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number) {
+    if (*at == close)
+        return true;
+    *at = StepToken(*at, cx);
+    if (*at == close) // a comma with no argument after it
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+    return true;
 }
 
 // A new value for an argument passed by value: a copy of `value` as Assign
@@ -136,7 +148,8 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     locals.slots = slotCount <= InlineSlots
                        ? inlineSlots
                        : static_cast<Value**>(AllocateOrDie(sizeof(Value*) * slotCount));
-    std::memset(locals.slots, 0, sizeof(Value*) * slotCount);
+    if (slotCount)
+        std::memset(locals.slots, 0, sizeof(Value*) * slotCount);
     // Parameter i is argument i itself: the slots look at the list directly.
     locals.argumentCount = cx->argCount;
     locals.arguments = cx->args ? cx->args->values : nullptr;
@@ -200,13 +213,17 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             } else {
                 PushArgument(&list, plain, false);
             }
-            if (at != close) {
-                at = StepToken(at, cx);
-                if (at == close) {
-                    RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
-                    ClearArgList(&list);
-                    return false;
-                }
+            if (!StepOverComma(cx, &at, close, number)) {
+                ClearArgList(&list);
+                return false;
+            }
+            continue;
+        }
+        if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
+            PushArgument(&list, pair, true); // a temporary: already the copy
+            if (!StepOverComma(cx, &at, close, number)) {
+                ClearArgList(&list);
+                return false;
             }
             continue;
         }
@@ -239,13 +256,9 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             else
                 PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
         }
-        if (at != close) {
-            at = StepToken(at, cx);
-            if (at == close) { // a comma with no argument after it
-                RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
-                ClearArgList(&list);
-                return false;
-            }
+        if (!StepOverComma(cx, &at, close, number)) {
+            ClearArgList(&list);
+            return false;
         }
     }
     bool owned = false;

@@ -1,6 +1,7 @@
 // ExecuteStatements and the compound statements.
 #include "eval/Statement.h"
 
+#include "eval/Call.h"
 #include "eval/Errors.h"
 #include "driver/HostRequests.h"
 #include "driver/HostScreen.h"
@@ -353,16 +354,25 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
 }
 
 // `return x;` with x a single literal, global or existing local directly
-// before the semicolon: x is read in place (or, when walking without
-// executing, passed over) as Evaluate would, without a stack entry. False
-// (nothing done) for anything else, a string literal included.
+// before the semicolon, or `return a op b;` of two such integers: x is read
+// in place (or, when walking without executing, passed over) and a op b
+// computed as Evaluate would, without a stack entry. False (nothing done)
+// for anything else, a string literal included.
 bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** position,
                  bool* failed) {
     if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
         return false;
     TokenNode* semicolon = at->next;
-    if (!semicolon || semicolon->code != TOK_SEMICOLON)
+    if (!semicolon)
         return false;
+    if (semicolon->code != TOK_SEMICOLON) {
+        Value* pair = executing ? PlainPairValue(cx, &at, nullptr, TOK_SEMICOLON) : nullptr;
+        if (!pair)
+            return false;
+        *position = Step(at, cx);
+        SetResult(cx, pair, ResultKind::New);
+        return true;
+    }
     Value* value = nullptr;
     if (executing) {
         value = at->code == TOK_VALUE ? at->operand.value
