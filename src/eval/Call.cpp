@@ -148,8 +148,14 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     locals.slots = slotCount <= InlineSlots
                        ? inlineSlots
                        : static_cast<Value**>(AllocateOrDie(sizeof(Value*) * slotCount));
-    if (slotCount)
-        std::memset(locals.slots, 0, sizeof(Value*) * slotCount);
+    // Every local gets its undefined value now rather than at its first use:
+    // a body nearly always uses its locals, and the statement and operand
+    // short cuts then find them as existing variables, a fresh one included.
+    for (uint32_t i = 0; i < slotCount; ++i) {
+        Value* value = NewValue(TypeUndefined, 0);
+        AddBinding(value);
+        locals.slots[i] = value;
+    }
     // Parameter i is argument i itself: the slots look at the list directly.
     locals.argumentCount = cx->argCount;
     locals.arguments = cx->args ? cx->args->values : nullptr;
