@@ -99,6 +99,38 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
     return copy;
 }
 
+// Any other argument: evaluated on a stack of its own up to its comma or
+// the closing parenthesis, then pushed on the list by value or by
+// reference. False when it does not evaluate (1501) or cannot be copied.
+bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
+                           int number, bool byValue) {
+    EvalStack argument;
+    bool produced = false;
+    bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
+    if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+    Value* value = argument.TopValue();
+    if (!value->IsLvalue() && !value->isLiteralText &&
+        argument.At(1).ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        PushArgument(list, argument.Take().value, true);
+    } else if (byValue || !value->IsLvalue()) {
+        Value* copy = CopyArgument(cx, value);
+        if (!copy)
+            return false;
+        PushArgument(list, copy, true);
+    } else {
+        // By reference. An element reference is a handle of its own,
+        // which the list takes over; variables stay their owners'.
+        EvalEntry entry = argument.Take();
+        if (entry.ownership == Ownership::Borrowed)
+            PushPinnedArgument(list, entry.value); // the stack's pin goes with it
+        else
+            PushArgument(list, entry.value, entry.ownership == Ownership::Owned);
+    }
+    return true;
+}
+
 // CallFunction up to the returned value, which is handed back instead of
 // being pushed on the list: null for none, else `*owned` tells whether the
 // caller now owns it (false for a Reference result).
@@ -200,6 +232,7 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             ClearArgList(&list);
             return false;
         }
+        bool passed = true;
         if (Value* plain = PlainArgument(cx, at, close)) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
@@ -208,61 +241,21 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             cx->errorToken = at;
             if (byValue || !plain->IsLvalue()) {
                 Value* copy = CopyArgument(cx, plain);
-                if (!copy) {
-                    ClearArgList(&list);
-                    return false;
-                }
-                PushArgument(&list, copy, true);
+                passed = copy != nullptr;
+                if (passed)
+                    PushArgument(&list, copy, true);
             } else if (local) {
                 PinValue(plain);
                 PushPinnedArgument(&list, plain);
             } else {
                 PushArgument(&list, plain, false);
             }
-            if (!StepOverComma(cx, &at, close, number)) {
-                ClearArgList(&list);
-                return false;
-            }
-            continue;
-        }
-        if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
+        } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
             PushArgument(&list, pair, true); // a temporary: already the copy
-            if (!StepOverComma(cx, &at, close, number)) {
-                ClearArgList(&list);
-                return false;
-            }
-            continue;
-        }
-        EvalStack argument;
-        bool produced = false;
-        bool ok = Evaluate(cx, argument, &at, close, &produced, true, false, true);
-        if (!ok || !produced || (at != close && at->code != TOK_ARG_COMMA)) {
-            RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-            ClearArgList(&list);
-            return false;
-        }
-        Value* value = argument.TopValue();
-        if (!value->IsLvalue() && !value->isLiteralText &&
-            argument.At(1).ownership == Ownership::Owned) {
-            // A temporary that nobody else holds is already the copy.
-            PushArgument(&list, argument.Take().value, true);
-        } else if (byValue || !value->IsLvalue()) {
-            Value* copy = CopyArgument(cx, value);
-            if (!copy) {
-                ClearArgList(&list);
-                return false;
-            }
-            PushArgument(&list, copy, true);
         } else {
-            // By reference. An element reference is a handle of its own,
-            // which the list takes over; variables stay their owners'.
-            EvalEntry entry = argument.Take();
-            if (entry.ownership == Ownership::Borrowed)
-                PushPinnedArgument(&list, entry.value); // the stack's pin goes with it
-            else
-                PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
+            passed = PassEvaluatedArgument(cx, &list, &at, close, number, byValue);
         }
-        if (!StepOverComma(cx, &at, close, number)) {
+        if (!passed || !StepOverComma(cx, &at, close, number)) {
             ClearArgList(&list);
             return false;
         }
