@@ -1,6 +1,6 @@
 #include "eval/Result.h"
 
-bool SetResult(InterpContext* cx, Value* value, ResultKind kind) {
+bool StoreResult(InterpContext* cx, Value* value, ResultKind kind) {
     if (cx->result && cx->resultKind != ResultKind::Reference)
         ReleaseValue(cx->result); // a second return replaces the first
     cx->result = nullptr;

@@ -18,8 +18,25 @@ inline Value* CopyOfNumber(const Value* value) {
     return copy;
 }
 
+// SetResult's general path: a result replaced, a copy made with Assign.
+bool StoreResult(InterpContext* cx, Value* value, ResultKind kind);
+
 // Stores the call's result. With Copy a new temporary is assigned from
 // `value` (numbers and structures copied, arrays shared); with New and
 // Reference `value` itself is stored (New hands its ownership over).
-// Returns false when the copy cannot be made (the error is raised).
-bool SetResult(InterpContext* cx, Value* value, ResultKind kind);
+// Returns false when the copy cannot be made (the error is raised). Inline
+// for the first result of a call that is a temporary or a number.
+inline bool SetResult(InterpContext* cx, Value* value, ResultKind kind) {
+    if (cx->result)
+        return StoreResult(cx, value, kind);
+    if (kind == ResultKind::Copy) {
+        Value* copy = CopyOfNumber(value);
+        if (!copy)
+            return StoreResult(cx, value, kind);
+        value = copy;
+        kind = ResultKind::New;
+    }
+    cx->result = value;
+    cx->resultKind = kind;
+    return true;
+}
