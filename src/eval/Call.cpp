@@ -24,6 +24,8 @@ namespace {
 
 // Locals of most functions fit here, on the machine stack of the call.
 constexpr uint32_t InlineSlots = 16;
+// How many locals a call makes as it starts (see RunScriptFunction).
+constexpr uint32_t EarlyLocals = 8;
 
 // A call context owns no table, so it needs no record of its own on the
 // heap: it lives in CallFunction's frame. The fields are those that
@@ -180,14 +182,19 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     locals.slots = slotCount <= InlineSlots
                        ? inlineSlots
                        : static_cast<Value**>(AllocateOrDie(sizeof(Value*) * slotCount));
-    // Every local gets its undefined value now rather than at its first use:
-    // a body nearly always uses its locals, and the statement and operand
-    // short cuts then find them as existing variables, a fresh one included.
-    for (uint32_t i = 0; i < slotCount; ++i) {
+    // The first locals get their undefined values now rather than at their
+    // first use: a body nearly always uses the locals it names first, and
+    // the statement and operand short cuts then find them as existing
+    // variables, a fresh one included. The rest (a body with many locals
+    // may use few of them in one call) are made when first used.
+    uint32_t early = slotCount < EarlyLocals ? slotCount : EarlyLocals;
+    for (uint32_t i = 0; i < early; ++i) {
         Value* value = NewValue(TypeUndefined, 0);
         AddBinding(value);
         locals.slots[i] = value;
     }
+    if (slotCount > early)
+        std::memset(locals.slots + early, 0, sizeof(Value*) * (slotCount - early));
     // Parameter i is argument i itself: the slots look at the list directly.
     locals.argumentCount = cx->argCount;
     locals.arguments = cx->args ? cx->args->values : nullptr;
