@@ -36,22 +36,12 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 // the returned value onto `stack`. Returns whether a value was pushed.
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
 
-// `a op b` at `*at`: two plain integers (literals, globals, existing locals)
-// around a binary operator from | to %, written without markers, followed
-// directly by `end` or by a token of `endCode`. Returns the new integer that
-// Evaluate would leave for it (an owned temporary) and moves `*at` to the
-// token after b as Evaluate would; null, with nothing done, for anything
-// else (a divisor that the general path refuses included). The argument and
-// return short cuts use it.
-inline Value* PlainPairValue(InterpContext* cx, TokenNode** at, TokenNode* end,
-                            TokenCode endCode);
-
 // Runs a script function's body in its call context `cx`: binds its names on
 // the first call, gives the call its local slots, runs the statements and
 // runs the body again for each goto (1405 when a label is not found).
 void RunScriptFunction(FunctionDef* function, InterpContext* cx);
 
-// --- Inline parts -------------------------------------------------------------
+// --- Short cuts of the argument and return evaluation --------------------------
 
 // The integer in place of a plain operand token (literal, global, existing
 // local); null for anything else.
@@ -62,6 +52,12 @@ inline int32_t* PlainCallInteger(InterpContext* cx, TokenNode* token) {
     return value ? IntegerSlot(value) : nullptr;
 }
 
+// `a op b` at `*at`: two plain integers (literals, globals, existing locals)
+// around a binary operator from | to %, written without markers, followed
+// directly by `end` or by a token of `endCode`. Returns the new integer that
+// Evaluate would leave for it (an owned temporary) and moves `*at` to the
+// token after b as Evaluate would; null, with nothing done, for anything
+// else (a divisor that the general path refuses included).
 inline Value* PlainPairValue(InterpContext* cx, TokenNode** at, TokenNode* end,
                             TokenCode endCode) {
     TokenNode* first = *at;

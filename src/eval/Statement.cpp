@@ -362,10 +362,10 @@ bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** p
                  bool* failed) {
     if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
         return false;
-    TokenNode* semicolon = at->next;
-    if (!semicolon)
+    TokenNode* after = at->next;
+    if (!after)
         return false;
-    if (semicolon->code != TOK_SEMICOLON) {
+    if (after->code != TOK_SEMICOLON) {
         Value* pair = executing ? PlainPairValue(cx, &at, nullptr, TOK_SEMICOLON) : nullptr;
         if (!pair)
             return false;
@@ -380,8 +380,8 @@ bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** p
         if (!value || value->isLiteralText)
             return false;
     }
-    cx->errorToken = semicolon;
-    *position = Step(semicolon, cx);
+    cx->errorToken = after;
+    *position = Step(after, cx);
     *failed = executing && !SetResult(cx, value, ResultKind::Copy);
     return true;
 }
