@@ -48,21 +48,12 @@ ArgList* NewArgList() {
     return list;
 }
 
-void EmptyArgList(ArgList* list) {
-    for (uint32_t i = 0; i < list->count; ++i) {
-        if (list->owned[i] == OwnedEntry)
-            ReleaseValue(list->values[i]);
-        else if (list->owned[i] == PinnedEntry)
-            UnpinValue(list->values[i]);
-    }
-    list->count = 0;
-    if (list->values != list->inlineValues) {
-        FreeMemory(list->values);
-        FreeMemory(list->owned);
-        list->values = list->inlineValues;
-        list->owned = list->inlineOwned;
-        list->capacity = InlineArguments;
-    }
+void ShrinkArgList(ArgList* list) {
+    FreeMemory(list->values);
+    FreeMemory(list->owned);
+    list->values = list->inlineValues;
+    list->owned = list->inlineOwned;
+    list->capacity = InlineArguments;
 }
 
 void FreeArgList(ArgList* list) {

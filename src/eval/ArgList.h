@@ -13,6 +13,9 @@
 
 struct Value;
 
+void ReleaseValue(Value* value);
+void UnpinValue(Value* value);
+
 constexpr uint32_t InlineArguments = 8;
 
 // What an entry's `owned` byte says of its value.
@@ -62,15 +65,22 @@ inline Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->val
 // Releases every owned value (arguments and result) and the list.
 void FreeArgList(ArgList* list);
 
-// Lets go of every entry (owned ones released, pinned ones unpinned) and
-// frees grown storage, leaving the list empty: ClearArgList's work.
-void EmptyArgList(ArgList* list);
+// Frees grown storage; the list goes back to its inline entries.
+void ShrinkArgList(ArgList* list);
 
 // For lists that live elsewhere (on the machine stack): releases the owned
-// values and any grown storage, leaving the list empty.
+// values (unpins the pinned ones) and any grown storage, leaving the list
+// empty.
 inline void ClearArgList(ArgList* list) {
-    if (list->count || list->values != list->inlineValues)
-        EmptyArgList(list);
+    for (uint32_t i = 0; i < list->count; ++i) {
+        if (list->owned[i] == OwnedEntry)
+            ReleaseValue(list->values[i]);
+        else if (list->owned[i] == PinnedEntry)
+            UnpinValue(list->values[i]);
+    }
+    list->count = 0;
+    if (list->values != list->inlineValues)
+        ShrinkArgList(list);
 }
 
 // Removes the last entry without releasing it; tells whether it was owned.
