@@ -22,7 +22,9 @@ struct FreeListOwner {
     }
 } freeListOwner;
 
-void Grow(ArgList* list) {
+} // namespace
+
+void GrowArgList(ArgList* list) {
     uint32_t capacity = list->capacity * 2;
     auto* values = static_cast<Value**>(AllocateOrDie(sizeof(Value*) * capacity));
     auto* owned = static_cast<uint8_t*>(AllocateOrDie(capacity));
@@ -37,8 +39,6 @@ void Grow(ArgList* list) {
     list->capacity = capacity;
 }
 
-} // namespace
-
 ArgList* NewArgList() {
     if (!freeLists)
         return new ArgList;
@@ -48,42 +48,12 @@ ArgList* NewArgList() {
     return list;
 }
 
-void PushArgument(ArgList* list, Value* value, bool owned) {
-    if (list->count == list->capacity)
-        Grow(list);
-    list->values[list->count] = value;
-    list->owned[list->count] = owned ? OwnedEntry : BorrowedEntry;
-    ++list->count;
-}
-
-Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->values[index]; }
-
-void PushPinnedArgument(ArgList* list, Value* value) {
-    PushArgument(list, value, false);
-    list->owned[list->count - 1] = PinnedEntry;
-}
-
-Value* TakeLastArgument(ArgList* list, bool* owned) {
-    --list->count;
-    *owned = list->owned[list->count] == OwnedEntry;
-    return list->values[list->count];
-}
-
-void ClearArgList(ArgList* list) {
-    for (uint32_t i = 0; i < list->count; ++i) {
-        if (list->owned[i] == OwnedEntry)
-            ReleaseValue(list->values[i]);
-        else if (list->owned[i] == PinnedEntry)
-            UnpinValue(list->values[i]);
-    }
-    list->count = 0;
-    if (list->values != list->inlineValues) {
-        FreeMemory(list->values);
-        FreeMemory(list->owned);
-        list->values = list->inlineValues;
-        list->owned = list->inlineOwned;
-        list->capacity = InlineArguments;
-    }
+void ShrinkArgList(ArgList* list) {
+    FreeMemory(list->values);
+    FreeMemory(list->owned);
+    list->values = list->inlineValues;
+    list->owned = list->inlineOwned;
+    list->capacity = InlineArguments;
 }
 
 void FreeArgList(ArgList* list) {

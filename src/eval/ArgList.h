@@ -13,6 +13,9 @@
 
 struct Value;
 
+void ReleaseValue(Value* value);
+void UnpinValue(Value* value);
+
 constexpr uint32_t InlineArguments = 8;
 
 // What an entry's `owned` byte says of its value.
@@ -33,17 +36,56 @@ struct ArgList {
 };
 
 ArgList* NewArgList();
-void PushArgument(ArgList* list, Value* value, bool owned);
+// Doubles the storage of a full list.
+void GrowArgList(ArgList* list);
+
+// Every argument of every call passes through the members below, so they
+// are inline.
+inline void PushEntry(ArgList* list, Value* value, uint8_t kind) {
+    if (list->count == list->capacity)
+        GrowArgList(list);
+    list->values[list->count] = value;
+    list->owned[list->count] = kind;
+    ++list->count;
+}
+
+inline void PushArgument(ArgList* list, Value* value, bool owned) {
+    PushEntry(list, value, owned ? OwnedEntry : BorrowedEntry);
+}
+
 // A borrowed value whose pin (PinValue) the list takes over and drops when
 // it lets go of the value.
-void PushPinnedArgument(ArgList* list, Value* value);
+inline void PushPinnedArgument(ArgList* list, Value* value) {
+    PushEntry(list, value, PinnedEntry);
+}
+
 // Argument `index` counted from 0; the list must hold it.
-Value* ArgumentAt(const ArgList* list, uint32_t index);
+inline Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->values[index]; }
+
 // Releases every owned value (arguments and result) and the list.
 void FreeArgList(ArgList* list);
 
+// Frees grown storage; the list goes back to its inline entries.
+void ShrinkArgList(ArgList* list);
+
 // For lists that live elsewhere (on the machine stack): releases the owned
-// values and any grown storage, leaving the list empty.
-void ClearArgList(ArgList* list);
+// values (unpins the pinned ones) and any grown storage, leaving the list
+// empty.
+inline void ClearArgList(ArgList* list) {
+    for (uint32_t i = 0; i < list->count; ++i) {
+        if (list->owned[i] == OwnedEntry)
+            ReleaseValue(list->values[i]);
+        else if (list->owned[i] == PinnedEntry)
+            UnpinValue(list->values[i]);
+    }
+    list->count = 0;
+    if (list->values != list->inlineValues)
+        ShrinkArgList(list);
+}
+
 // Removes the last entry without releasing it; tells whether it was owned.
-Value* TakeLastArgument(ArgList* list, bool* owned);
+inline Value* TakeLastArgument(ArgList* list, bool* owned) {
+    --list->count;
+    *owned = list->owned[list->count] == OwnedEntry;
+    return list->values[list->count];
+}

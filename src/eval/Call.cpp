@@ -8,9 +8,11 @@
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
 #include "eval/Memory.h"
+#include "eval/Result.h"
 #include "eval/Statement.h"
 #include "eval/Stepping.h"
 #include "eval/Value.h"
+#include "eval/WholeSlots.h"
 #include "frontend/FunctionTable.h"
 #include "frontend/Text.h"
 #include "frontend/TokenNode.h"
@@ -22,6 +24,8 @@ namespace {
 
 // Locals of most functions fit here, on the machine stack of the call.
 constexpr uint32_t InlineSlots = 16;
+// How many locals a call makes as it starts (see RunScriptFunction).
+constexpr uint32_t EarlyLocals = 8;
 
 // A call context owns no table, so it needs no record of its own on the
 // heap: it lives in CallFunction's frame. The fields are those that
@@ -70,6 +74,98 @@ Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
     return nullptr;
 }
 
+// After argument `number`: steps over its comma. False (1501 raised for the
+// missing argument) when the closing parenthesis follows the comma.
+bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number) {
+    if (*at == close)
+        return true;
+    *at = StepToken(*at, cx);
+    if (*at == close) // a comma with no argument after it
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+    return true;
+}
+
+// A new value for an argument passed by value: a copy of `value` as Assign
+// (AssignText for a literal string) makes it, or a new undefined value for
+// an undefined one. Null when the copy cannot be made (the error is raised).
+Value* CopyArgument(InterpContext* cx, Value* value) {
+    if (Value* number = CopyOfNumber(value))
+        return number;
+    Value* copy = NewValue(TypeUndefined, 0);
+    bool copied = TypeOf(value) == TypeUndefined ||
+                  (value->isLiteralText ? AssignText(copy, cx, value) : Assign(copy, cx, value));
+    if (!copied) {
+        ReleaseValue(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Any other argument: evaluated on a stack of its own up to its comma or
+// the closing parenthesis, then pushed on the list by value or by
+// reference. False when it does not evaluate (1501) or cannot be copied.
+bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
+                           int number, bool byValue) {
+    EvalStack argument;
+    bool produced = false;
+    bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
+    if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+    Value* value = argument.TopValue();
+    if (!value->IsLvalue() && !value->isLiteralText &&
+        argument.At(1).ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        PushArgument(list, argument.Take().value, true);
+    } else if (byValue || !value->IsLvalue()) {
+        Value* copy = CopyArgument(cx, value);
+        if (!copy)
+            return false;
+        PushArgument(list, copy, true);
+    } else {
+        // By reference. An element reference is a handle of its own,
+        // which the list takes over; variables stay their owners'.
+        EvalEntry entry = argument.Take();
+        if (entry.ownership == Ownership::Borrowed)
+            PushPinnedArgument(list, entry.value); // the stack's pin goes with it
+        else
+            PushArgument(list, entry.value, entry.ownership == Ownership::Owned);
+    }
+    return true;
+}
+
+// CallFunction up to the returned value, which is handed back instead of
+// being pushed on the list: null for none, else `*owned` tells whether the
+// caller now owns it (false for a Reference result).
+Value* RunCall(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count,
+               bool* owned) {
+    HoldFunction(function); // replacing it while it runs must not free its tokens
+    InterpContext call{};
+    StartCallContext(&call, caller, function, list, count);
+    for (uint32_t i = 0; i < count; ++i)
+        AddBinding(list->values[i]);
+
+    if (function->isScript)
+        RunScriptFunction(function, &call);
+    else
+        CallBuiltin(function, &call);
+
+    if (call.runState == RunState::Exit)
+        RequestExit(caller, call.exitCode);
+    caller->runState = call.runState;
+    for (uint32_t i = 0; i < count; ++i)
+        DropBinding(list->values[i]);
+    Value* result = call.result;
+    *owned = call.resultKind != ResultKind::Reference;
+    // A call context owns no table; once its locals are gone, ending it
+    // only unlinks it.
+    if (call.ownMask || call.locals)
+        EndContext(&call);
+    else if (caller->child == &call)
+        caller->child = nullptr;
+    ReleaseFunction(function);
+    return result;
+}
+
 } // namespace
 
 void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
@@ -86,7 +182,19 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     locals.slots = slotCount <= InlineSlots
                        ? inlineSlots
                        : static_cast<Value**>(AllocateOrDie(sizeof(Value*) * slotCount));
-    std::memset(locals.slots, 0, sizeof(Value*) * slotCount);
+    // The first locals get their undefined values now rather than at their
+    // first use: a body nearly always uses the locals it names first, and
+    // the statement and operand short cuts then find them as existing
+    // variables, a fresh one included. The rest (a body with many locals
+    // may use few of them in one call) are made when first used.
+    uint32_t early = slotCount < EarlyLocals ? slotCount : EarlyLocals;
+    for (uint32_t i = 0; i < early; ++i) {
+        Value* value = NewValue(TypeUndefined, 0);
+        AddBinding(value);
+        locals.slots[i] = value;
+    }
+    if (slotCount > early)
+        std::memset(locals.slots + early, 0, sizeof(Value*) * (slotCount - early));
     // Parameter i is argument i itself: the slots look at the list directly.
     locals.argumentCount = cx->argCount;
     locals.arguments = cx->args ? cx->args->values : nullptr;
@@ -104,28 +212,12 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
 }
 
 bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
-    HoldFunction(function); // replacing it while it runs must not free its tokens
-    InterpContext call{};
-    StartCallContext(&call, caller, function, list, count);
-    for (uint32_t i = 0; i < count; ++i)
-        AddBinding(list->values[i]);
-
-    if (function->isScript)
-        RunScriptFunction(function, &call);
-    else
-        CallBuiltin(function, &call);
-
-    if (call.runState == RunState::Exit)
-        RequestExit(caller, call.exitCode);
-    caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
-    bool returned = call.result != nullptr;
-    if (returned)
-        PushArgument(list, call.result, call.resultKind != ResultKind::Reference);
-    EndContext(&call);
-    ReleaseFunction(function);
-    return returned;
+    bool owned = false;
+    Value* result = RunCall(function, caller, list, count, &owned);
+    if (!result)
+        return false;
+    PushArgument(list, result, owned);
+    return true;
 }
 
 bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
@@ -147,6 +239,7 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             ClearArgList(&list);
             return false;
         }
+        bool passed = true;
         if (Value* plain = PlainArgument(cx, at, close)) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
@@ -154,81 +247,30 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             at = at->next;
             cx->errorToken = at;
             if (byValue || !plain->IsLvalue()) {
-                Value* copy = NewValue(TypeUndefined, 0);
-                bool copied = TypeOf(plain) == TypeUndefined ||
-                              (plain->isLiteralText ? AssignText(copy, cx, plain)
-                                                    : Assign(copy, cx, plain));
-                if (!copied) {
-                    ReleaseValue(copy);
-                    ClearArgList(&list);
-                    return false;
-                }
-                PushArgument(&list, copy, true);
+                Value* copy = CopyArgument(cx, plain);
+                passed = copy != nullptr;
+                if (passed)
+                    PushArgument(&list, copy, true);
             } else if (local) {
                 PinValue(plain);
                 PushPinnedArgument(&list, plain);
             } else {
                 PushArgument(&list, plain, false);
             }
-            if (at != close) {
-                at = StepToken(at, cx);
-                if (at == close) {
-                    RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
-                    ClearArgList(&list);
-                    return false;
-                }
-            }
-            continue;
+        } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
+            PushArgument(&list, pair, true); // a temporary: already the copy
+        } else {
+            passed = PassEvaluatedArgument(cx, &list, &at, close, number, byValue);
         }
-        EvalStack argument;
-        bool produced = false;
-        bool ok = Evaluate(cx, argument, &at, close, &produced, true, false, true);
-        if (!ok || !produced || (at != close && at->code != TOK_ARG_COMMA)) {
-            RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+        if (!passed || !StepOverComma(cx, &at, close, number)) {
             ClearArgList(&list);
             return false;
         }
-        Value* value = argument.TopValue();
-        if (!value->IsLvalue() && !value->isLiteralText &&
-            argument.At(1).ownership == Ownership::Owned) {
-            // A temporary that nobody else holds is already the copy.
-            PushArgument(&list, argument.Take().value, true);
-        } else if (byValue || !value->IsLvalue()) {
-            Value* copy = NewValue(TypeUndefined, 0);
-            bool copied = TypeOf(value) == TypeUndefined ||
-                          (value->isLiteralText ? AssignText(copy, cx, value)
-                                                : Assign(copy, cx, value));
-            if (!copied) {
-                ReleaseValue(copy);
-                ClearArgList(&list);
-                return false;
-            }
-            PushArgument(&list, copy, true);
-        } else {
-            // By reference. An element reference is a handle of its own,
-            // which the list takes over; variables stay their owners'.
-            EvalEntry entry = argument.Take();
-            if (entry.ownership == Ownership::Borrowed)
-                PushPinnedArgument(&list, entry.value); // the stack's pin goes with it
-            else
-                PushArgument(&list, entry.value, entry.ownership == Ownership::Owned);
-        }
-        if (at != close) {
-            at = StepToken(at, cx);
-            if (at == close) { // a comma with no argument after it
-                RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
-                ClearArgList(&list);
-                return false;
-            }
-        }
     }
-    uint32_t count = list.count;
-    bool returned = CallFunction(callToken->operand.function, cx, &list, count);
-    if (returned) {
-        bool owned = false;
-        Value* result = TakeLastArgument(&list, &owned);
+    bool owned = false;
+    Value* result = RunCall(callToken->operand.function, cx, &list, list.count, &owned);
+    if (result)
         stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
-    }
     ClearArgList(&list);
-    return returned;
+    return result != nullptr;
 }

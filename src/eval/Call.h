@@ -3,6 +3,12 @@
 // the caller and carries the outcome and the returned value back.
 #pragma once
 
+#include "eval/InterpContext.h"
+#include "eval/LocalSlots.h"
+#include "eval/WholeSlots.h"
+#include "frontend/TokenCodes.h"
+#include "frontend/TokenNode.h"
+
 #include <cstdint>
 
 struct ArgList;
@@ -34,3 +40,45 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
 // the first call, gives the call its local slots, runs the statements and
 // runs the body again for each goto (1405 when a label is not found).
 void RunScriptFunction(FunctionDef* function, InterpContext* cx);
+
+// --- Short cuts of the argument and return evaluation --------------------------
+
+// The integer in place of a plain operand token (literal, global, existing
+// local); null for anything else.
+inline int32_t* PlainCallInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = token->code == TOK_VALUE   ? token->operand.value
+                   : token->code == TOK_LOCAL ? ExistingLocal(cx->locals, token->operand.slot)
+                                              : nullptr;
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// `a op b` at `*at`: two plain integers (literals, globals, existing locals)
+// around a binary operator from | to %, written without markers, followed
+// directly by `end` or by a token of `endCode`. Returns the new integer that
+// Evaluate would leave for it (an owned temporary) and moves `*at` to the
+// token after b as Evaluate would; null, with nothing done, for anything
+// else (a divisor that the general path refuses included).
+inline Value* PlainPairValue(InterpContext* cx, TokenNode** at, TokenNode* end,
+                            TokenCode endCode) {
+    TokenNode* first = *at;
+    TokenNode* op = first->next;
+    if (!op || op == end)
+        return nullptr;
+    int level = PrecedenceClass(op->code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return nullptr;
+    TokenNode* second = op->next;
+    if (!second || second == end)
+        return nullptr;
+    TokenNode* next = second->next;
+    if (!next || (next != end && next->code != endCode))
+        return nullptr;
+    int32_t* a = PlainCallInteger(cx, first);
+    int32_t* b = a ? PlainCallInteger(cx, second) : nullptr;
+    int32_t number;
+    if (!b || !WholeResult(op->code, *a, *b, &number))
+        return nullptr;
+    cx->errorToken = next;
+    *at = next;
+    return NewIntValue(number);
+}

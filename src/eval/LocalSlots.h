@@ -10,6 +10,7 @@ struct Value;
 struct LocalSlots {
     uint32_t slotCount;
     Value** slots; // one per local name after the parameters; null until used
+                   // (a script call fills the first ones when it starts)
 
     // The call's argument handles in order, as the call passed them (a copy
     // of the pointers; the handles belong to the caller's argument list).

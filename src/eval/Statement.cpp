@@ -1,6 +1,7 @@
 // ExecuteStatements and the compound statements.
 #include "eval/Statement.h"
 
+#include "eval/Call.h"
 #include "eval/Errors.h"
 #include "driver/HostRequests.h"
 #include "driver/HostScreen.h"
@@ -365,11 +366,50 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     return OutGoto;
 }
 
+// `return x;` with x a single literal, global or existing local directly
+// before the semicolon, or `return a op b;` of two such integers: x is read
+// in place (or, when walking without executing, passed over) and a op b
+// computed as Evaluate would, without a stack entry. False (nothing done)
+// for anything else, a string literal included.
+bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** position,
+                 bool* failed) {
+    if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+        return false;
+    TokenNode* after = at->next;
+    if (!after)
+        return false;
+    if (after->code != TOK_SEMICOLON) {
+        Value* pair = executing ? PlainPairValue(cx, &at, nullptr, TOK_SEMICOLON) : nullptr;
+        if (!pair)
+            return false;
+        *position = Step(at, cx);
+        SetResult(cx, pair, ResultKind::New);
+        return true;
+    }
+    Value* value = nullptr;
+    if (executing) {
+        value = at->code == TOK_VALUE ? at->operand.value
+                                      : ExistingLocal(cx->locals, at->operand.slot);
+        if (!value || value->isLiteralText)
+            return false;
+    }
+    cx->errorToken = after;
+    *position = Step(after, cx);
+    *failed = executing && !SetResult(cx, value, ResultKind::Copy);
+    return true;
+}
+
 uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* token = *position;
     TokenNode* at = Step(token, cx);
+    bool failed = false;
+    if (PlainReturn(cx, at, executing, position, &failed)) {
+        if (failed)
+            return RunStateOutcome(cx);
+        return executing ? uint16_t(OutReturn) : Finished(mask);
+    }
     EvalStack stack;
     bool produced = false;
     bool ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
