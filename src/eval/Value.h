@@ -98,13 +98,69 @@ struct Member {
 
 // --- Creation and release -------------------------------------------------
 
+// Expressions make and drop a scalar temporary for nearly every operator.
+// A released handle whose block is a scalar only it holds is kept here,
+// block and all, and the next scalar temporary reuses the pair: no pool
+// round trip, no release of the block. The fast paths are inline; the
+// limit is 0 where records must not be recycled (see ValueBlocks.h).
+struct SpareHandles {
+    static constexpr int Capacity = 64;
+    Value* handles[Capacity];
+    int count;
+    int limit;
+};
+extern SpareHandles spareHandles;
+
+// A spare pair made into a fresh scalar of `type` (not a structure), as
+// NewValue makes one. There must be a spare.
+inline Value* TakeSpareHandle(uint8_t type) {
+    Value* value = spareHandles.handles[--spareHandles.count];
+    DataBlock* block = value->block;
+    block->type = type;
+    block->elementSize = ElementSizeOf(type);
+    block->isString = 0;
+    block->storage.floatValue = 0;
+    block->length = 0;
+    block->firstIndex = 0;
+    value->position = 0;
+    value->bindingWord = 0;
+    value->isLiteralText = 0;
+    return value;
+}
+
+// The ways that do not reuse a spare.
+Value* NewValueRecord(uint8_t type, int dimensions);
+void ReleaseValueRecord(Value* value);
+
 // A new handle with a fresh block of that type and dimension count, position
 // 0 and no bindings; an array gets one zero slot at index 0.
-Value* NewValue(uint8_t type, int dimensions);
-Value* NewIntValue(int32_t number);
-Value* NewFloatValue(double number);
+inline Value* NewValue(uint8_t type, int dimensions) {
+    if (dimensions == 0 && type != TypeStructure && spareHandles.count > 0)
+        return TakeSpareHandle(type);
+    return NewValueRecord(type, dimensions);
+}
+inline Value* NewIntValue(int32_t number) {
+    Value* value = spareHandles.count > 0 ? TakeSpareHandle(TypeInteger)
+                                          : NewValueRecord(TypeInteger, 0);
+    value->block->storage.intValue = number;
+    return value;
+}
+inline Value* NewFloatValue(double number) {
+    Value* value = spareHandles.count > 0 ? TakeSpareHandle(TypeFloat)
+                                          : NewValueRecord(TypeFloat, 0);
+    value->block->storage.floatValue = number;
+    return value;
+}
 // Drops the block reference and frees the handle.
-void ReleaseValue(Value* value);
+inline void ReleaseValue(Value* value) {
+    const DataBlock* block = value->block;
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
+        block->dimensions == 0 && block->type != TypeStructure && !block->parents) {
+        spareHandles.handles[spareHandles.count++] = value;
+        return;
+    }
+    ReleaseValueRecord(value);
+}
 
 void RetainBlock(DataBlock* block);
 void ReleaseBlock(DataBlock* block);
