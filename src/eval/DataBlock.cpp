@@ -218,6 +218,13 @@ Value* NewValueRecord(uint8_t type, int dimensions) {
     return value;
 }
 
+void DropSpareStorage(DataBlock* block) {
+    if (block->storage.elements)
+        FreeElements(block->storage.elements);
+    block->storage.elements = nullptr;
+    block->dimensions = 0;
+}
+
 void ReleaseValueRecord(Value* value) {
     ReleaseBlock(value->block);
     FreeValueRecord(value);

@@ -13,6 +13,8 @@
 // string mark made through any handle reaches every block of the structure.
 #pragma once
 
+#include "eval/RecordPool.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -128,6 +130,14 @@ inline Value* TakeSpareHandle(uint8_t type) {
     return value;
 }
 
+// Handle and block records from their free lists.
+inline Value* AllocateValueRecord() { return TakeRecord<Value>(valueRecords, CarveValueRecord); }
+inline void FreeValueRecord(Value* value) { GiveRecord(valueRecords, value, DropValueRecord); }
+inline DataBlock* AllocateBlockRecord() {
+    return TakeRecord<DataBlock>(blockRecords, CarveBlockRecord);
+}
+inline void FreeBlockRecord(DataBlock* block) { GiveRecord(blockRecords, block, DropBlockRecord); }
+
 // The ways that do not reuse a spare.
 Value* NewValueRecord(uint8_t type, int dimensions);
 void ReleaseValueRecord(Value* value);
@@ -151,11 +161,19 @@ inline Value* NewFloatValue(double number) {
     value->block->storage.floatValue = number;
     return value;
 }
-// Drops the block reference and frees the handle.
+// Frees the element storage of a one-dimensional array block of numbers
+// and makes it a scalar, on its way to becoming a spare.
+void DropSpareStorage(DataBlock* block);
+
+// Drops the block reference and frees the handle. A handle that is the only
+// holder of a scalar or of a one-dimensional array of numbers (a copied text)
+// is kept as a spare, the array's storage freed.
 inline void ReleaseValue(Value* value) {
-    const DataBlock* block = value->block;
+    DataBlock* block = value->block;
     if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
-        block->dimensions == 0 && block->type != TypeStructure && !block->parents) {
+        block->dimensions <= 1 && block->type != TypeStructure && !block->parents) {
+        if (block->dimensions != 0)
+            DropSpareStorage(block);
         spareHandles.handles[spareHandles.count++] = value;
         return;
     }
