@@ -132,7 +132,10 @@ void GrowStorage(DataBlock* block, int32_t index) {
         size_t newBytes = StorageBytes(block, int64_t(block->length) + extra);
         auto* storage = static_cast<unsigned char*>(
             ReallocateElements(block->storage.elements, oldBytes, newBytes));
-        InitSlots(block, storage + oldBytes, last + 1, size_t(extra));
+        if (block->dimensions == 1 && block->type != TypeStructure)
+            std::memset(storage + oldBytes, 0, newBytes - oldBytes); // numbers start as zero
+        else
+            InitSlots(block, storage + oldBytes, last + 1, size_t(extra));
         block->storage.elements = storage;
         block->length += static_cast<uint32_t>(extra);
     }

@@ -492,8 +492,8 @@ OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* s
             sink.CutTo(pieceStart);
         pieceStart = sink.Size();
     }
+    sink.Put(p, std::strlen(p));
     sink.Flush();
-    out->append(p);
     return OnePass::Done;
 }
 
@@ -553,9 +553,14 @@ bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source,
 }
 
 bool StoreFormattedText(InterpContext* cx, Value* target, const std::string& text) {
-    if (!Retype(target, cx, TypeByte, 1))
+    // Mostly the target is already a marked text: nothing to change then.
+    const DataBlock* block = target->block;
+    bool isText = !target->IsElement() && block->dimensions == 1 && block->type == TypeByte &&
+                  block->isString;
+    if (!isText && !Retype(target, cx, TypeByte, 1))
         return false;
-    MarkString(target);
+    if (!isText)
+        MarkString(target);
     // The text and its zero; WriteBytes keeps what lies beyond.
     WriteBytes(target, text.c_str(), 0, text.size() + 1);
     return true;
