@@ -281,15 +281,28 @@ bool IsBare(char c) {
     return BareTable.bare[static_cast<unsigned char>(c)];
 }
 
-bool IsOnePassFormat(const char* format) {
-    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p + 2, '%')) {
-        if (!IsBare(p[1])) {
-            p = OnePassConversionEnd(p + 1);
-            if (!p)
-                return false;
-            --p; // the search goes on after the conversion character
+// The next "%" from `p` on, or the terminating zero. Formats are short: a
+// byte loop costs less than a library call for them.
+const char* NextPercent(const char* p) {
+    while (*p && *p != '%')
+        ++p;
+    return p;
+}
+
+// Whether the format goes in one pass; `*length` gets its length then.
+bool IsOnePassFormat(const char* format, size_t* length) {
+    const char* p = NextPercent(format);
+    while (*p) {
+        if (IsBare(p[1])) {
+            p = NextPercent(p + 2);
+            continue;
         }
+        const char* conversion = OnePassConversionEnd(p + 1);
+        if (!conversion)
+            return false;
+        p = NextPercent(conversion + 1);
     }
+    *length = size_t(p - format);
     return true;
 }
 
@@ -447,11 +460,20 @@ bool TextIsStored(Value* value) {
 
 enum class OnePass { Done, Failed, TakeTwoSteps };
 
-OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* source,
-                        std::string* out) {
+OnePass FormatInOnePass(InterpContext* cx, const char* format, size_t length,
+                        ArgumentSource* source, std::string* out) {
     // Our own copy, as the job keeps one: taking a value may move the
-    // storage the format lives in.
-    const std::string copy(format);
+    // storage the format lives in. On the stack when it is short.
+    char small[128];
+    std::string large;
+    const char* copy = small;
+    if (length < sizeof small) {
+        std::memcpy(small, format, length + 1);
+    } else {
+        large.assign(format, length);
+        copy = large.c_str();
+    }
+    const char* end = copy + length;
     size_t start = out->size();
     TextSink sink(out);
     // Where the text of the current piece began: the two-step path prints
@@ -459,8 +481,8 @@ OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* s
     // conversion takes that text along.
     size_t pieceStart = start;
     uint32_t next = 0;
-    const char* p = copy.c_str();
-    while (const char* percent = std::strchr(p, '%')) {
+    const char* p = copy;
+    for (const char* percent = NextPercent(p); *percent; percent = NextPercent(p)) {
         sink.Put(p, size_t(percent - p));
         if (percent[1] == '%') {
             sink.Put('%');
@@ -492,7 +514,7 @@ OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* s
             sink.CutTo(pieceStart);
         pieceStart = sink.Size();
     }
-    sink.Put(p, std::strlen(p));
+    sink.Put(p, size_t(end - p));
     sink.Flush();
     return OnePass::Done;
 }
@@ -540,8 +562,9 @@ size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
 }
 
 bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
-    if (IsOnePassFormat(format)) {
-        OnePass done = FormatInOnePass(cx, format, source, out);
+    size_t length = 0;
+    if (IsOnePassFormat(format, &length)) {
+        OnePass done = FormatInOnePass(cx, format, length, source, out);
         if (done != OnePass::TakeTwoSteps)
             return done == OnePass::Done;
     }
