@@ -377,6 +377,31 @@ void PutUnsigned(TextSink& sink, uint32_t number, uint32_t base, const char* dig
     sink.Put(at, size_t(end - at));
 }
 
+// Decimal digits two at a time: the common conversion, and a division by a
+// constant is cheaper than by a variable base.
+void PutDecimal(TextSink& sink, uint32_t number) {
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                "25262728293031323334353637383940414243444546474849"
+                                "50515253545556575859606162636465666768697071727374"
+                                "75767778798081828384858687888990919293949596979899";
+    char text[12];
+    char* end = text + sizeof text;
+    char* at = end;
+    while (number >= 100) {
+        uint32_t pair = number % 100;
+        number /= 100;
+        at -= 2;
+        std::memcpy(at, pairs + 2 * pair, 2);
+    }
+    if (number >= 10) {
+        at -= 2;
+        std::memcpy(at, pairs + 2 * number, 2);
+    } else {
+        *--at = static_cast<char>('0' + number);
+    }
+    sink.Put(at, size_t(end - at));
+}
+
 // A conversion with nothing between its "%" and its character.
 void PutBare(TextSink& sink, char conversion, Value* value) {
     static const char lower[] = "0123456789abcdef";
@@ -397,7 +422,7 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
         PutUnsigned(sink, static_cast<uint32_t>(number), 8, lower);
         break;
     case 'u':
-        PutUnsigned(sink, static_cast<uint32_t>(number), 10, lower);
+        PutDecimal(sink, static_cast<uint32_t>(number));
         break;
     case 'x':
         PutUnsigned(sink, static_cast<uint32_t>(number), 16, lower);
@@ -409,9 +434,8 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
         // d and i; the magnitude of INT32_MIN still fits the unsigned type.
         if (number < 0)
             sink.Put('-');
-        PutUnsigned(sink,
-                    number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number),
-                    10, lower);
+        PutDecimal(sink,
+                   number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number));
         break;
     }
 }
