@@ -221,14 +221,18 @@ Value* NewValueRecord(uint8_t type, int dimensions) {
     return value;
 }
 
-void DropSpareStorage(DataBlock* block) {
-    if (block->storage.elements)
-        FreeElements(block->storage.elements);
-    block->storage.elements = nullptr;
-    block->dimensions = 0;
-}
-
 void ReleaseValueRecord(Value* value) {
+    DataBlock* block = value->block;
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
+        block->dimensions == 1 && block->type != TypeStructure && !block->parents) {
+        // Its storage goes; the pair is a scalar spare from now on.
+        if (block->storage.elements)
+            FreeElements(block->storage.elements);
+        block->storage.elements = nullptr;
+        block->dimensions = 0;
+        spareHandles.handles[spareHandles.count++] = value;
+        return;
+    }
     ReleaseBlock(value->block);
     FreeValueRecord(value);
 }

@@ -138,7 +138,8 @@ inline DataBlock* AllocateBlockRecord() {
 }
 inline void FreeBlockRecord(DataBlock* block) { GiveRecord(blockRecords, block, DropBlockRecord); }
 
-// The ways that do not reuse a spare.
+// The out-of-line parts: a handle with a fresh block from the pools, and
+// the release of anything but a sole scalar.
 Value* NewValueRecord(uint8_t type, int dimensions);
 void ReleaseValueRecord(Value* value);
 
@@ -161,19 +162,14 @@ inline Value* NewFloatValue(double number) {
     value->block->storage.floatValue = number;
     return value;
 }
-// Frees the element storage of a one-dimensional array block of numbers
-// and makes it a scalar, on its way to becoming a spare.
-void DropSpareStorage(DataBlock* block);
-
 // Drops the block reference and frees the handle. A handle that is the only
-// holder of a scalar or of a one-dimensional array of numbers (a copied text)
-// is kept as a spare, the array's storage freed.
+// holder of a scalar is kept as a spare here; ReleaseValueRecord keeps one
+// on a one-dimensional array of numbers (a copied text), its storage freed.
 inline void ReleaseValue(Value* value) {
-    DataBlock* block = value->block;
+    const DataBlock* block = value->block;
+    // A scalar block is never anyone's sub-array: it has no parent links.
     if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
-        block->dimensions <= 1 && block->type != TypeStructure && !block->parents) {
-        if (block->dimensions != 0)
-            DropSpareStorage(block);
+        block->dimensions == 0 && block->type != TypeStructure) {
         spareHandles.handles[spareHandles.count++] = value;
         return;
     }
