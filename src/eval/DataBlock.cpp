@@ -32,50 +32,15 @@ size_t StorageBytes(const DataBlock* block, int64_t length) {
     return size_t(length) * slot;
 }
 
-// Expressions make and drop a scalar temporary for nearly every operator.
-// A released handle whose block is a scalar only it holds is kept here,
-// block and all, and the next scalar temporary reuses the pair: no pool
-// round trip, no release of the block.
-constexpr int SpareLimit = 64;
-Value* spares[SpareLimit];
-int spareCount = 0;
-
-bool KeepAsSpare(Value* value) {
-#ifdef ORVAN_RECORDS_ON_HEAP
-    (void)value;
-    return false;
-#else
-    DataBlock* block = value->block;
-    if (spareCount == SpareLimit || block->refCount != 1 || block->dimensions != 0 ||
-        block->type == TypeStructure || block->parents)
-        return false;
-    spares[spareCount++] = value;
-    return true;
-#endif
-}
-
-// A spare pair made into a fresh scalar of `type`, as NewValue makes one;
-// null when there is none.
-Value* TakeSpare(uint8_t type) {
-    if (spareCount == 0 || type == TypeStructure)
-        return nullptr;
-    Value* value = spares[--spareCount];
-    DataBlock* block = value->block;
-    block->type = type;
-    block->elementSize = ElementSizeOf(type);
-    block->isString = 0;
-    block->storage.floatValue = 0;
-    block->length = 0;
-    block->firstIndex = 0;
-    value->position = 0;
-    value->bindingWord = 0;
-    value->isLiteralText = 0;
-    return value;
-}
-
 } // namespace
 
-long SpareNumberCount() { return spareCount; }
+#ifdef ORVAN_RECORDS_ON_HEAP
+SpareHandles spareHandles{{}, 0, 0};
+#else
+SpareHandles spareHandles{{}, 0, SpareHandles::Capacity};
+#endif
+
+long SpareNumberCount() { return spareHandles.count; }
 
 void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count) {
     if (block->dimensions >= 2) {
@@ -167,7 +132,10 @@ void GrowStorage(DataBlock* block, int32_t index) {
         size_t newBytes = StorageBytes(block, int64_t(block->length) + extra);
         auto* storage = static_cast<unsigned char*>(
             ReallocateElements(block->storage.elements, oldBytes, newBytes));
-        InitSlots(block, storage + oldBytes, last + 1, size_t(extra));
+        if (block->dimensions == 1 && block->type != TypeStructure)
+            std::memset(storage + oldBytes, 0, newBytes - oldBytes); // numbers start as zero
+        else
+            InitSlots(block, storage + oldBytes, last + 1, size_t(extra));
         block->storage.elements = storage;
         block->length += static_cast<uint32_t>(extra);
     }
@@ -247,33 +215,24 @@ void SetBlockSpan(DataBlock* block, int64_t low, int64_t high) {
 
 // --- Handles ----------------------------------------------------------------
 
-Value* NewValue(uint8_t type, int dimensions) {
-    if (dimensions == 0) {
-        if (Value* spare = TakeSpare(type))
-            return spare;
-    }
+Value* NewValueRecord(uint8_t type, int dimensions) {
     Value* value = AllocateValueRecord();
     value->block = NewBlock(type, dimensions, false);
     return value;
 }
 
-Value* NewIntValue(int32_t number) {
-    Value* value = TakeSpare(TypeInteger);
-    if (!value)
-        value = NewValue(TypeInteger, 0);
-    value->block->storage.intValue = number;
-    return value;
-}
-
-Value* NewFloatValue(double number) {
-    Value* value = NewValue(TypeFloat, 0);
-    value->block->storage.floatValue = number;
-    return value;
-}
-
-void ReleaseValue(Value* value) {
-    if (KeepAsSpare(value))
+void ReleaseValueRecord(Value* value) {
+    DataBlock* block = value->block;
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
+        block->dimensions == 1 && block->type != TypeStructure && !block->parents) {
+        // Its storage goes; the pair is a scalar spare from now on.
+        if (block->storage.elements)
+            FreeElements(block->storage.elements);
+        block->storage.elements = nullptr;
+        block->dimensions = 0;
+        spareHandles.handles[spareHandles.count++] = value;
         return;
+    }
     ReleaseBlock(value->block);
     FreeValueRecord(value);
 }

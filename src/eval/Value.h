@@ -13,6 +13,8 @@
 // string mark made through any handle reaches every block of the structure.
 #pragma once
 
+#include "eval/RecordPool.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -98,13 +100,81 @@ struct Member {
 
 // --- Creation and release -------------------------------------------------
 
+// Expressions make and drop a scalar temporary for nearly every operator.
+// A released handle whose block is a scalar only it holds is kept here,
+// block and all, and the next scalar temporary reuses the pair: no pool
+// round trip, no release of the block. The fast paths are inline; the
+// limit is 0 where records must not be recycled (see ValueBlocks.h).
+struct SpareHandles {
+    static constexpr int Capacity = 64;
+    Value* handles[Capacity];
+    int count;
+    int limit;
+};
+extern SpareHandles spareHandles;
+
+// A spare pair made into a fresh scalar of `type` (not a structure), as
+// NewValue makes one. There must be a spare.
+inline Value* TakeSpareHandle(uint8_t type) {
+    Value* value = spareHandles.handles[--spareHandles.count];
+    DataBlock* block = value->block;
+    block->type = type;
+    block->elementSize = ElementSizeOf(type);
+    block->isString = 0;
+    block->storage.floatValue = 0;
+    block->length = 0;
+    block->firstIndex = 0;
+    value->position = 0;
+    value->bindingWord = 0;
+    value->isLiteralText = 0;
+    return value;
+}
+
+// Handle and block records from their free lists.
+inline Value* AllocateValueRecord() { return TakeRecord<Value>(valueRecords, CarveValueRecord); }
+inline void FreeValueRecord(Value* value) { GiveRecord(valueRecords, value, DropValueRecord); }
+inline DataBlock* AllocateBlockRecord() {
+    return TakeRecord<DataBlock>(blockRecords, CarveBlockRecord);
+}
+inline void FreeBlockRecord(DataBlock* block) { GiveRecord(blockRecords, block, DropBlockRecord); }
+
+// The out-of-line parts: a handle with a fresh block from the pools, and
+// the release of anything but a sole scalar.
+Value* NewValueRecord(uint8_t type, int dimensions);
+void ReleaseValueRecord(Value* value);
+
 // A new handle with a fresh block of that type and dimension count, position
 // 0 and no bindings; an array gets one zero slot at index 0.
-Value* NewValue(uint8_t type, int dimensions);
-Value* NewIntValue(int32_t number);
-Value* NewFloatValue(double number);
-// Drops the block reference and frees the handle.
-void ReleaseValue(Value* value);
+inline Value* NewValue(uint8_t type, int dimensions) {
+    if (dimensions == 0 && type != TypeStructure && spareHandles.count > 0)
+        return TakeSpareHandle(type);
+    return NewValueRecord(type, dimensions);
+}
+inline Value* NewIntValue(int32_t number) {
+    Value* value = spareHandles.count > 0 ? TakeSpareHandle(TypeInteger)
+                                          : NewValueRecord(TypeInteger, 0);
+    value->block->storage.intValue = number;
+    return value;
+}
+inline Value* NewFloatValue(double number) {
+    Value* value = spareHandles.count > 0 ? TakeSpareHandle(TypeFloat)
+                                          : NewValueRecord(TypeFloat, 0);
+    value->block->storage.floatValue = number;
+    return value;
+}
+// Drops the block reference and frees the handle. A handle that is the only
+// holder of a scalar is kept as a spare here; ReleaseValueRecord keeps one
+// on a one-dimensional array of numbers (a copied text), its storage freed.
+inline void ReleaseValue(Value* value) {
+    const DataBlock* block = value->block;
+    // A scalar block is never anyone's sub-array: it has no parent links.
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
+        block->dimensions == 0 && block->type != TypeStructure) {
+        spareHandles.handles[spareHandles.count++] = value;
+        return;
+    }
+    ReleaseValueRecord(value);
+}
 
 void RetainBlock(DataBlock* block);
 void ReleaseBlock(DataBlock* block);

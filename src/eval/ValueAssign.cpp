@@ -1,7 +1,9 @@
 // Assignment: retyping, sharing arrays, copying numbers, structures and text.
+#include "eval/ElementStorage.h"
 #include "eval/Errors.h"
 #include "eval/ValueBlocks.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -52,6 +54,32 @@ bool AssignStructure(Value* target, InterpContext* cx, Value* source) {
             return false;
     }
     return true;
+}
+
+// A handle at position 0 of an undefined scalar block that is nobody's
+// sub-array (not an element). Giving it a text is what Retype, the mark and
+// WriteBytes come to for it: the block becomes a marked byte array of
+// exactly the text and its zero, at indices 0 on.
+bool IsFreshScalar(const Value* target) {
+    const DataBlock* block = target->block;
+    return !target->IsElement() && target->position == 0 && block->dimensions == 0 &&
+           block->type == TypeUndefined && !block->parents;
+}
+
+void MakeTextBlock(DataBlock* block, const char* text, size_t length) {
+    if (length >= UINT32_MAX)
+        FatalError(ErrorNumber::OutOfMemory);
+    auto* storage = static_cast<char*>(AllocateElements(length + 1));
+    if (length)
+        std::memcpy(storage, text, length);
+    storage[length] = '\0';
+    block->type = TypeByte;
+    block->elementSize = 1;
+    block->isString = 1;
+    block->dimensions = 1;
+    block->storage.elements = storage;
+    block->firstIndex = 0;
+    block->length = static_cast<uint32_t>(length + 1);
 }
 
 } // namespace
@@ -137,23 +165,34 @@ bool Assign(Value* target, InterpContext* cx, Value* source) {
 }
 
 bool AssignText(Value* target, InterpContext* cx, Value* source) {
-    // The text is taken out first: the target may share the source's storage.
-    std::string text;
     Resolved from = ResolveArray(source);
     DataBlock* block = from.block;
+    const char* bytes = nullptr;
+    size_t length = 0;
     if (block->dimensions == 1 && block->type == TypeByte) {
-        const auto* bytes = static_cast<const char*>(block->storage.elements);
-        for (int64_t i = from.position; i >= block->firstIndex && i <= LastIndex(block); ++i) {
-            char c = bytes[i - block->firstIndex];
-            if (c == '\0')
-                break;
-            text += c;
+        int64_t at = int64_t(from.position) - block->firstIndex;
+        if (at >= 0 && at < int64_t(block->length)) {
+            bytes = static_cast<const char*>(block->storage.elements) + at;
+            size_t stored = size_t(int64_t(block->length) - at);
+            const void* zero = std::memchr(bytes, 0, stored);
+            length = zero ? size_t(static_cast<const char*>(zero) - bytes) : stored;
         }
     }
+    if (IsFreshScalar(target)) {
+        // No storage of its own, so it cannot share the source's.
+        MakeTextBlock(target->block, bytes, length);
+        return true;
+    }
+    // The text is taken out first: the target may share the source's storage.
+    std::string text(bytes ? bytes : "", length);
     return AssignString(target, cx, text.data(), text.size());
 }
 
 bool AssignString(Value* target, InterpContext* cx, const char* text, size_t length) {
+    if (IsFreshScalar(target)) {
+        MakeTextBlock(target->block, text, length);
+        return true;
+    }
     std::string bytes(text, length);
     bytes += '\0';
     if (!Retype(target, cx, TypeByte, 1))

@@ -23,78 +23,68 @@ struct ScriptMemory {
     static void Free(void* block) { FreeElements(block); }
 };
 
-// Records are carved out of slabs and recycled through a free list. Under
-// AddressSanitizer every record is an allocation of its own, so that a use
-// after release is caught instead of hidden by reuse.
-template <class Record, class Memory>
-class RecordPool {
+// Records are carved out of slabs; the free lists (RecordPool.h) recycle
+// them.
+template <class Record, class Memory> class Slabs {
 public:
-    ~RecordPool() {
+    ~Slabs() {
         for (Slot* slab : slabs_)
             Memory::Free(slab);
     }
 
-    Record* Allocate() {
-        ++live_;
-#ifdef ORVAN_RECORDS_ON_HEAP
-        return new (Memory::Allocate(sizeof(Record))) Record{};
-#else
-        Slot* slot = freeList_;
-        if (slot) {
-            freeList_ = slot->next;
-        } else {
-            if (nextInSlab_ == SlabSize) {
-                slabs_.push_back(static_cast<Slot*>(Memory::Allocate(sizeof(Slot) * SlabSize)));
-                nextInSlab_ = 0;
-            }
-            slot = &slabs_.back()[nextInSlab_++];
+    void* Carve() {
+        if (nextInSlab_ == SlabSize) {
+            slabs_.push_back(static_cast<Slot*>(Memory::Allocate(sizeof(Slot) * SlabSize)));
+            nextInSlab_ = 0;
         }
-        return new (slot->bytes) Record{};
-#endif
+        return slabs_.back()[nextInSlab_++].bytes;
     }
-
-    void Free(Record* record) {
-        --live_;
-#ifdef ORVAN_RECORDS_ON_HEAP
-        record->~Record();
-        Memory::Free(record);
-#else
-        Slot* slot = reinterpret_cast<Slot*>(record);
-        slot->next = freeList_;
-        freeList_ = slot;
-#endif
-    }
-
-    long Live() const { return live_; }
 
 private:
     union Slot {
-        Slot* next;
+        FreeRecord free;
         alignas(Record) unsigned char bytes[sizeof(Record)];
     };
     static constexpr size_t SlabSize = 1024;
     std::vector<Slot*> slabs_;
     size_t nextInSlab_ = SlabSize;
-    Slot* freeList_ = nullptr;
-    long live_ = 0;
 };
 
-RecordPool<Value, HeapMemory>& ValuePool() {
-    static RecordPool<Value, HeapMemory> pool;
-    return pool;
+Slabs<Value, HeapMemory>& ValueSlabs() {
+    static Slabs<Value, HeapMemory> slabs;
+    return slabs;
 }
 
-RecordPool<DataBlock, ScriptMemory>& BlockPool() {
-    static RecordPool<DataBlock, ScriptMemory> pool;
-    return pool;
+Slabs<DataBlock, ScriptMemory>& BlockSlabs() {
+    static Slabs<DataBlock, ScriptMemory> slabs;
+    return slabs;
 }
+
+#ifdef ORVAN_RECORDS_ON_HEAP
+constexpr bool Recycles = false;
+#else
+constexpr bool Recycles = true;
+#endif
 
 } // namespace
 
-Value* AllocateValueRecord() { return ValuePool().Allocate(); }
-void FreeValueRecord(Value* value) { ValuePool().Free(value); }
-DataBlock* AllocateBlockRecord() { return BlockPool().Allocate(); }
-void FreeBlockRecord(DataBlock* block) { BlockPool().Free(block); }
+RecordList valueRecords{nullptr, 0, Recycles};
+RecordList blockRecords{nullptr, 0, Recycles};
 
-long LiveValueCount() { return ValuePool().Live() - SpareNumberCount(); }
-long LiveBlockCount() { return BlockPool().Live() - SpareNumberCount(); }
+void* CarveValueRecord() {
+    if (!Recycles)
+        return HeapMemory::Allocate(sizeof(Value));
+    return ValueSlabs().Carve();
+}
+
+void* CarveBlockRecord() {
+    if (!Recycles)
+        return ScriptMemory::Allocate(sizeof(DataBlock));
+    return BlockSlabs().Carve();
+}
+
+void DropValueRecord(Value* value) { HeapMemory::Free(value); }
+void DropBlockRecord(DataBlock* block) { ScriptMemory::Free(block); }
+
+long LiveValueCount() { return valueRecords.live - SpareNumberCount(); }
+long LiveBlockCount() { return blockRecords.live - SpareNumberCount(); }

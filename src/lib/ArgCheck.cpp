@@ -84,27 +84,9 @@ bool Check(InterpContext* cx, Value* value, uint32_t number, ArgCheck check) {
     return true;
 }
 
-// What most calls pass, told from the handle alone: a number for Numeric,
-// and for String a whole one-dimensional byte array that has storage and is
-// marked already, so that checking and marking would change nothing.
-bool PassesAtOnce(const Value* value, ArgCheck check) {
-    const DataBlock* block = value->block;
-    if (check == ArgCheck::Numeric)
-        return DimensionsLeft(value) == 0 && IsNumericType(block->type);
-    if (check == ArgCheck::String)
-        return !value->IsElement() && block->dimensions == 1 && block->type == TypeByte &&
-               block->isString && block->length != 0 && block->storage.elements;
-    return false;
-}
-
 } // namespace
 
-Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check) {
-    if (index < cx->argCount) {
-        Value* value = ArgumentAt(cx->args, index);
-        if (PassesAtOnce(value, check))
-            return value;
-    }
+Value* CheckedArgInFull(InterpContext* cx, uint32_t index, ArgCheck check) {
     Value* value = Arg(cx, index);
     if (!value || !Check(cx, value, index + 1, check))
         return nullptr;

@@ -7,7 +7,9 @@
 // ReturnFloat or ReturnValue; after raising an error it returns at once.
 #pragma once
 
+#include "eval/ArgList.h"
 #include "eval/InterpContext.h"
+#include "eval/Value.h"
 
 #include <cstdint>
 
@@ -46,7 +48,27 @@ uint32_t ArgCount(InterpContext* cx);
 // Argument `index` (from 0); 1404 and null when it was not passed.
 Value* Arg(InterpContext* cx, uint32_t index);
 // Arg, then the check; 5002 and null when it fails.
-Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check);
+Value* CheckedArgInFull(InterpContext* cx, uint32_t index, ArgCheck check);
+// What most calls pass, told from the handle alone: a number for Numeric,
+// and for String a whole one-dimensional byte array that has storage and is
+// marked already, so that checking and marking would change nothing.
+inline bool PassesAtOnce(const Value* value, ArgCheck check) {
+    const DataBlock* block = value->block;
+    if (check == ArgCheck::Numeric)
+        return DimensionsLeft(value) == 0 && IsNumericType(block->type);
+    if (check == ArgCheck::String)
+        return !value->IsElement() && block->dimensions == 1 && block->type == TypeByte &&
+               block->isString && block->length != 0 && block->storage.elements;
+    return false;
+}
+inline Value* CheckedArg(InterpContext* cx, uint32_t index, ArgCheck check) {
+    if (index < cx->argCount) {
+        Value* value = ArgumentAt(cx->args, index);
+        if (PassesAtOnce(value, check))
+            return value;
+    }
+    return CheckedArgInFull(cx, index, check);
+}
 // The check on a value that is not itself an argument (no parameter number
 // in the message).
 bool CheckValue(InterpContext* cx, Value* value, ArgCheck check);

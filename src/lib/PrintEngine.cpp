@@ -281,15 +281,28 @@ bool IsBare(char c) {
     return BareTable.bare[static_cast<unsigned char>(c)];
 }
 
-bool IsOnePassFormat(const char* format) {
-    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p + 2, '%')) {
-        if (!IsBare(p[1])) {
-            p = OnePassConversionEnd(p + 1);
-            if (!p)
-                return false;
-            --p; // the search goes on after the conversion character
+// The next "%" from `p` on, or the terminating zero. Formats are short: a
+// byte loop costs less than a library call for them.
+const char* NextPercent(const char* p) {
+    while (*p && *p != '%')
+        ++p;
+    return p;
+}
+
+// Whether the format goes in one pass; `*length` gets its length then.
+bool IsOnePassFormat(const char* format, size_t* length) {
+    const char* p = NextPercent(format);
+    while (*p) {
+        if (IsBare(p[1])) {
+            p = NextPercent(p + 2);
+            continue;
         }
+        const char* conversion = OnePassConversionEnd(p + 1);
+        if (!conversion)
+            return false;
+        p = NextPercent(conversion + 1);
     }
+    *length = size_t(p - format);
     return true;
 }
 
@@ -364,6 +377,31 @@ void PutUnsigned(TextSink& sink, uint32_t number, uint32_t base, const char* dig
     sink.Put(at, size_t(end - at));
 }
 
+// Decimal digits two at a time: the common conversion, and a division by a
+// constant is cheaper than by a variable base.
+void PutDecimal(TextSink& sink, uint32_t number) {
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                "25262728293031323334353637383940414243444546474849"
+                                "50515253545556575859606162636465666768697071727374"
+                                "75767778798081828384858687888990919293949596979899";
+    char text[12];
+    char* end = text + sizeof text;
+    char* at = end;
+    while (number >= 100) {
+        uint32_t pair = number % 100;
+        number /= 100;
+        at -= 2;
+        std::memcpy(at, pairs + 2 * pair, 2);
+    }
+    if (number >= 10) {
+        at -= 2;
+        std::memcpy(at, pairs + 2 * number, 2);
+    } else {
+        *--at = static_cast<char>('0' + number);
+    }
+    sink.Put(at, size_t(end - at));
+}
+
 // A conversion with nothing between its "%" and its character.
 void PutBare(TextSink& sink, char conversion, Value* value) {
     static const char lower[] = "0123456789abcdef";
@@ -384,7 +422,7 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
         PutUnsigned(sink, static_cast<uint32_t>(number), 8, lower);
         break;
     case 'u':
-        PutUnsigned(sink, static_cast<uint32_t>(number), 10, lower);
+        PutDecimal(sink, static_cast<uint32_t>(number));
         break;
     case 'x':
         PutUnsigned(sink, static_cast<uint32_t>(number), 16, lower);
@@ -396,9 +434,8 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
         // d and i; the magnitude of INT32_MIN still fits the unsigned type.
         if (number < 0)
             sink.Put('-');
-        PutUnsigned(sink,
-                    number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number),
-                    10, lower);
+        PutDecimal(sink,
+                   number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number));
         break;
     }
 }
@@ -447,11 +484,20 @@ bool TextIsStored(Value* value) {
 
 enum class OnePass { Done, Failed, TakeTwoSteps };
 
-OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* source,
-                        std::string* out) {
+OnePass FormatInOnePass(InterpContext* cx, const char* format, size_t length,
+                        ArgumentSource* source, std::string* out) {
     // Our own copy, as the job keeps one: taking a value may move the
-    // storage the format lives in.
-    const std::string copy(format);
+    // storage the format lives in. On the stack when it is short.
+    char small[128];
+    std::string large;
+    const char* copy = small;
+    if (length < sizeof small) {
+        std::memcpy(small, format, length + 1);
+    } else {
+        large.assign(format, length);
+        copy = large.c_str();
+    }
+    const char* end = copy + length;
     size_t start = out->size();
     TextSink sink(out);
     // Where the text of the current piece began: the two-step path prints
@@ -459,8 +505,8 @@ OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* s
     // conversion takes that text along.
     size_t pieceStart = start;
     uint32_t next = 0;
-    const char* p = copy.c_str();
-    while (const char* percent = std::strchr(p, '%')) {
+    const char* p = copy;
+    for (const char* percent = NextPercent(p); *percent; percent = NextPercent(p)) {
         sink.Put(p, size_t(percent - p));
         if (percent[1] == '%') {
             sink.Put('%');
@@ -492,8 +538,8 @@ OnePass FormatInOnePass(InterpContext* cx, const char* format, ArgumentSource* s
             sink.CutTo(pieceStart);
         pieceStart = sink.Size();
     }
+    sink.Put(p, size_t(end - p));
     sink.Flush();
-    out->append(p);
     return OnePass::Done;
 }
 
@@ -540,8 +586,9 @@ size_t FormatWalkedJob(const FormatJob& job, std::string* out) {
 }
 
 bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source, std::string* out) {
-    if (IsOnePassFormat(format)) {
-        OnePass done = FormatInOnePass(cx, format, source, out);
+    size_t length = 0;
+    if (IsOnePassFormat(format, &length)) {
+        OnePass done = FormatInOnePass(cx, format, length, source, out);
         if (done != OnePass::TakeTwoSteps)
             return done == OnePass::Done;
     }
@@ -553,9 +600,14 @@ bool FormatOutput(InterpContext* cx, const char* format, ArgumentSource* source,
 }
 
 bool StoreFormattedText(InterpContext* cx, Value* target, const std::string& text) {
-    if (!Retype(target, cx, TypeByte, 1))
+    // Mostly the target is already a marked text: nothing to change then.
+    const DataBlock* block = target->block;
+    bool isText = !target->IsElement() && block->dimensions == 1 && block->type == TypeByte &&
+                  block->isString;
+    if (!isText && !Retype(target, cx, TypeByte, 1))
         return false;
-    MarkString(target);
+    if (!isText)
+        MarkString(target);
     // The text and its zero; WriteBytes keeps what lies beyond.
     WriteBytes(target, text.c_str(), 0, text.size() + 1);
     return true;

@@ -4,6 +4,8 @@
 
 #include "eval/Scope.h"
 
+#include <cstring>
+
 namespace {
 
 using ValueAssignTest = EvalTest;
@@ -96,6 +98,65 @@ TEST_F(ValueAssignTest, UndefineGivesAFreshBlockButLeavesElements) {
     Set(Field(At(s, 0), "m"), Lit("1"));
     Undefine(At(s, 0));
     EXPECT_EQ(Describe(s), "[{}]");
+}
+
+// A text copied into a fresh value is a marked byte array of exactly the
+// text and its zero from index 0, whichever way the value was made; a value
+// made after a text was released starts as clean as a new one.
+struct TextTargetCase {
+    const char* name;
+    const char* text;
+    bool fromLiteral; // AssignText from a literal, else AssignString
+};
+
+class TextTargetTest : public EvalTest, public ::testing::WithParamInterface<TextTargetCase> {};
+
+TEST_P(TextTargetTest, FreshTargetHoldsExactlyTheText) {
+    const TextTargetCase& c = GetParam();
+    std::string quoted = std::string("\"") + c.text + "\"";
+    for (int round = 0; round < 3; ++round) {
+        // Round 0 takes a handle from the pool, later rounds a spare left by
+        // the round before.
+        Value* target = NewValue(TypeUndefined, 0);
+        bool ok = c.fromLiteral ? AssignText(target, cx, Lit(quoted.c_str()))
+                                : AssignString(target, cx, c.text, std::strlen(c.text));
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(IsString(target));
+        EXPECT_EQ(target->position, 0);
+        EXPECT_EQ(target->block->firstIndex, 0);
+        EXPECT_EQ(target->block->length, std::strlen(c.text) + 1);
+        EXPECT_EQ(Text(target), c.text);
+        EXPECT_EQ(Stored(target).back(), 0);
+        ReleaseValue(target);
+
+        Value* number = NewIntValue(7);
+        EXPECT_EQ(DimensionsLeft(number), 0);
+        EXPECT_EQ(number->block->isString, 0);
+        EXPECT_EQ(number->block->length, 0u);
+        EXPECT_EQ(number->bindingWord, 0);
+        EXPECT_EQ(Describe(number), "7");
+        ReleaseValue(number);
+        Value* undefined = NewValue(TypeUndefined, 0);
+        EXPECT_EQ(Describe(undefined), "undefined");
+        ReleaseValue(undefined);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextTargetTest,
+                         ::testing::Values(TextTargetCase{"Literal", "hello", true},
+                                           TextTargetCase{"EmptyLiteral", "", true},
+                                           TextTargetCase{"FromC", "a longer text", false},
+                                           TextTargetCase{"EmptyFromC", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ValueAssignTest, TextIntoADefinedTextKeepsWhatLiesBeyond) {
+    Value* t = Var("t");
+    Set(t, Lit("\"hello\""));
+    ASSERT_TRUE(AssignString(t, cx, "hi", 2));
+    EXPECT_EQ(Stored(t), (std::vector<int32_t>{'h', 'i', 0, 'l', 'o', 0}));
+    Value* tail = Keep(ElementOf(t, 4, false));
+    ASSERT_TRUE(AssignText(tail, cx, Lit("\"xyz\"")));
+    EXPECT_EQ(Stored(t), (std::vector<int32_t>{'h', 'i', 0, 'l', 'x', 'y', 'z', 0}));
 }
 
 } // namespace
