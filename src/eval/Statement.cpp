@@ -503,7 +503,8 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
 // written without markers: computed as the operator loop would compute it.
 // False for anything else, a division that the general path must refuse
 // included.
-bool PlainIndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
+[[gnu::always_inline]] inline bool PlainIndexNumber(InterpContext* cx, TokenNode* open,
+                                                  int32_t* index) {
     TokenNode* close = open->partner;
     TokenNode* first = open->next;
     if (!first || first == close)
@@ -631,6 +632,36 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
     return member ? IntegerSlot(member) : nullptr;
 }
 
+// The byte at v[i] as a whole number, for a variable v holding a
+// one-dimensional byte array (a string, mostly) and i as PlainIndexNumber
+// takes it, with `*last` the closing bracket; false, with nothing changed,
+// for anything else, an element that is not stored yet included.
+[[gnu::noinline]] bool PlainByteElement(InterpContext* cx, TokenNode* start, TokenNode** last,
+                                        int32_t* number) {
+    TokenNode* open = start->next;
+    if (!open || open->code != TOK_INDEX_OPEN)
+        return false;
+    Value* value = nullptr;
+    if (start->code == TOK_VALUE)
+        value = start->operand.value;
+    else if (start->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, start->operand.slot);
+    if (!value || !value->IsLvalue() || value->IsElement())
+        return false;
+    DataBlock* block = value->block;
+    int32_t index;
+    if (block->dimensions != 1 || block->type != TypeByte || !PlainIndexNumber(cx, open, &index))
+        return false;
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(index));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return false;
+    *number = static_cast<const uint8_t*>(block->storage.elements)[offset];
+    *last = open->partner;
+    return true;
+}
+
 // The right side of a plain assignment statement: one plain integer operand
 // or two joined by a binary operator from | to %, with `*last` its last
 // token. False when it is anything else, or a division that the general
@@ -716,7 +747,10 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     }
     TokenNode* last = source;
     int32_t number;
-    if (!PlainSource(cx, source, &last, &number))
+    // A stored byte element alone (a string's, mostly) is taken too by a
+    // whole-number target, which keeps its type as the general path keeps it.
+    if (!PlainSource(cx, source, &last, &number) &&
+        (fresh || !PlainByteElement(cx, source, &last, &number)))
         return false;
     if (!last->next ||
         (last->next->code != TOK_SEMICOLON && last->next->code != TOK_GROUP_CLOSE))
