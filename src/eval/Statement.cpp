@@ -10,6 +10,7 @@
 #include "eval/InterpContext.h"
 #include "eval/Result.h"
 #include "eval/Stepping.h"
+#include "eval/TokenShapes.h"
 #include "eval/LocalSlots.h"
 #include "eval/Value.h"
 #include "eval/WholeSlots.h"
@@ -39,6 +40,7 @@ uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStateme
 bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
 
 uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
+uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
 
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
     return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
@@ -208,7 +210,7 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
             TokenNode* increment = Step(at, cx);
             at = body;
             outcome = at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
-                                                       : ExecuteStatements(run, &at, bodyMask, true);
+                                                       : WalkStatement(run, &at, bodyMask);
             if (outcome == OutBreak) {
                 outcome = 0;
                 break;
@@ -219,7 +221,7 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
                 break;
             if (increment != close) {
                 at = increment;
-                outcome = ExecuteStatements(run, &at, ForIncrementMask, true);
+                outcome = WalkStatement(run, &at, ForIncrementMask);
                 if (outcome != OutStatementDone)
                     break;
             }
@@ -767,11 +769,154 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     return PlainStatementEnd(cx, last, position);
 }
 
-uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+// --- Statement shapes ---------------------------------------------------------------
+
+bool IsPlainToken(const TokenNode* token) {
+    return token && (token->code == TOK_VALUE || token->code == TOK_LOCAL);
+}
+
+bool IsPlainEnd(const TokenNode* token) {
+    return token && (token->code == TOK_SEMICOLON || token->code == TOK_GROUP_CLOSE);
+}
+
+bool IsSetCode(TokenCode code) {
+    return code == TOK_ASSIGN || code == TOK_ADD_ASSIGN || code == TOK_SUB_ASSIGN;
+}
+
+// What PlainStatement would find in the tokens at `start`, as far as the
+// tokens alone decide it.
+[[gnu::noinline]] uint8_t StatementShapeAt(const TokenNode* start) {
+    const TokenNode* op = start->next;
+    if (!op || !IsPlainToken(start))
+        return ShapeStatementGeneral;
+    TokenCode code = op->code;
+    if (code == TOK_INC || code == TOK_DEC)
+        return IsPlainEnd(op->next) ? ShapeStatementStep : ShapeStatementGeneral;
+    if (IsSetCode(code)) {
+        const TokenNode* source = op->next;
+        if (!IsPlainToken(source))
+            return ShapeStatementGeneral;
+        const TokenNode* after = source->next;
+        if (IsPlainEnd(after))
+            return ShapeStatementSet;
+        int level = after ? PrecedenceClass(after->code) : 0;
+        if (level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL) &&
+            IsPlainToken(after->next) && IsPlainEnd(after->next->next))
+            return ShapeStatementSetPair;
+        return ShapeStatementOther;
+    }
+    if (code == TOK_INDEX_OPEN) {
+        const TokenNode* index = op->next;
+        const TokenNode* close = op->partner;
+        const TokenNode* set = close ? close->next : nullptr;
+        if (IsPlainToken(index) && index->next == close && set && IsSetCode(set->code) &&
+            IsPlainToken(set->next) && IsPlainEnd(set->next->next))
+            return ShapeStatementElementSet;
+        return ShapeStatementOther;
+    }
+    return code == TOK_MEMBER ? ShapeStatementOther : ShapeStatementGeneral;
+}
+
+// The variable of a token that a shape has found to be a literal, a global
+// or a local; null for a local not made yet.
+[[gnu::always_inline]] inline Value* ShapeValue(InterpContext* cx, const TokenNode* token) {
+    return token->code == TOK_VALUE ? token->operand.value
+                                    : ExistingLocal(cx->locals, token->operand.slot);
+}
+
+[[gnu::always_inline]] inline int32_t* ShapeInteger(InterpContext* cx, const TokenNode* token) {
+    Value* value = ShapeValue(cx, token);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+[[gnu::always_inline]] inline int32_t* ShapeTarget(InterpContext* cx, const TokenNode* token) {
+    Value* value = ShapeValue(cx, token);
+    return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
+}
+
+// PlainStatementEnd for an end that the shape has found: ; or ).
+[[gnu::always_inline]] inline bool ShapeEnd(InterpContext* cx, TokenNode* end,
+                                            TokenNode** position) {
+    cx->errorToken = end;
+    *position = end->code == TOK_SEMICOLON ? Step(end, cx) : end;
+    return true;
+}
+
+[[gnu::always_inline]] inline void SetNumber(int32_t* to, TokenCode code, int32_t number) {
+    uint32_t a = static_cast<uint32_t>(*to);
+    uint32_t b = static_cast<uint32_t>(number);
+    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
+}
+
+// PlainStatement for a statement of a known shape, with only the values left
+// to check. False, with nothing done, when they are not all whole numbers
+// already there (PlainStatement then looks again and the general path runs).
+[[gnu::always_inline]] inline bool ShapedStatement(InterpContext* cx, uint8_t shape,
+                                                   TokenNode* start, TokenNode** position) {
+    TokenNode* op = start->next;
+    switch (shape) {
+    case ShapeStatementStep: {
+        int32_t* slot = ShapeTarget(cx, start);
+        if (!slot)
+            return false;
+        uint32_t delta = op->code == TOK_INC ? 1u : 0xFFFFFFFFu;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + delta);
+        return ShapeEnd(cx, op->next, position);
+    }
+    case ShapeStatementSet: {
+        TokenNode* source = op->next;
+        int32_t* to = ShapeTarget(cx, start);
+        int32_t* from = to ? ShapeInteger(cx, source) : nullptr;
+        if (!from)
+            return false;
+        SetNumber(to, op->code, *from);
+        return ShapeEnd(cx, source->next, position);
+    }
+    case ShapeStatementSetPair: {
+        TokenNode* first = op->next;
+        TokenNode* pair = first->next;
+        TokenNode* second = pair->next;
+        int32_t* to = ShapeTarget(cx, start);
+        int32_t* a = to ? ShapeInteger(cx, first) : nullptr;
+        int32_t* b = a ? ShapeInteger(cx, second) : nullptr;
+        int32_t number;
+        if (!b || !WholeResult(pair->code, *a, *b, &number))
+            return false;
+        SetNumber(to, op->code, number);
+        return ShapeEnd(cx, second->next, position);
+    }
+    case ShapeStatementElementSet: {
+        TokenNode* set = op->partner->next;
+        TokenNode* source = set->next;
+        int32_t* to = StoredElementAt(cx, start, op->next);
+        int32_t* from = to ? ShapeInteger(cx, source) : nullptr;
+        if (!from)
+            return false;
+        SetNumber(to, set->code, *from);
+        return ShapeEnd(cx, source->next, position);
+    }
+    default: return false;
+    }
+}
+
+// The short cuts of a statement that is executed: by its shape, then by
+// PlainStatement. False when the general path must run it.
+[[gnu::always_inline]] inline bool QuickStatement(InterpContext* cx, TokenNode* start,
+                                                  TokenNode** position) {
+    uint8_t shape = start->shape;
+    if (shape == 0 || shape > LastStatementShape)
+        start->shape = shape = StatementShapeAt(start);
+    if (shape == ShapeStatementGeneral)
+        return false;
+    return ShapedStatement(cx, shape, start, position) || PlainStatement(cx, start, position);
+}
+
+// The statement through Evaluate; out of line, so that the statement loop
+// carries no evaluation stack of its own.
+[[gnu::noinline]] uint16_t GeneralExpressionStatement(BodyRun& run, TokenNode** position,
+                                                      uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
-    if (Executing(run, walk) && PlainStatement(cx, start, position))
-        return Finished(mask);
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;
@@ -781,6 +926,12 @@ uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, 
     }
     *position = at;
     return Finished(mask);
+}
+
+uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    if (Executing(run, walk) && QuickStatement(run.cx, *position, position))
+        return Finished(mask);
+    return GeneralExpressionStatement(run, position, mask, walk);
 }
 
 // The lowest address at which this thread may still start a statement,
@@ -831,6 +982,29 @@ bool StackTooLow() {
     uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
     *position = Step(at->partner, cx);
     return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
+}
+
+// PlainStatement for WalkStatement: a copy of its own with every step
+// inline, so that the statement loop's copy stays as it is.
+[[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
+                                                   TokenNode** position) {
+    return QuickStatement(cx, start, position);
+}
+
+// ExecuteStatements(run, position, mask, true) for the one statement of a
+// loop body or a for's increment, `mask` holding OutStatementDone: a plain
+// statement is run here without a statement loop of its own.
+[[gnu::noinline]] uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    TokenNode* at = *position;
+    if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+        return ExecuteStatements(run, position, mask, true);
+    if (!StatementChecks(cx))
+        return RunStateOutcome(cx);
+    cx->errorToken = at;
+    if (LoneStatement(cx, at, position))
+        return Finished(mask);
+    return GeneralExpressionStatement(run, position, mask, true);
 }
 
 } // namespace
