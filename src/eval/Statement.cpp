@@ -988,21 +988,32 @@ bool StackTooLow() {
 // inline, so that the statement loop's copy stays as it is.
 [[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
                                                    TokenNode** position) {
-    return QuickStatement(cx, start, position);
+    return PlainStatement(cx, start, position);
 }
 
 // ExecuteStatements(run, position, mask, true) for the one statement of a
 // loop body or a for's increment, `mask` holding OutStatementDone: a plain
 // statement is run here without a statement loop of its own.
-[[gnu::noinline]] uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
+[[gnu::noinline]] uint16_t WalkAnyStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, true);
+}
+
+// Flattened: the value checks of the shapes are all inline here; every path
+// out of the short cuts is a call of its own.
+[[gnu::noinline, gnu::flatten]] uint16_t WalkStatement(BodyRun& run, TokenNode** position,
+                                                       uint16_t mask) {
     InterpContext* cx = run.cx;
     TokenNode* at = *position;
     if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
-        return ExecuteStatements(run, position, mask, true);
+        return WalkAnyStatement(run, position, mask);
     if (!StatementChecks(cx))
         return RunStateOutcome(cx);
     cx->errorToken = at;
-    if (LoneStatement(cx, at, position))
+    uint8_t shape = at->shape;
+    if (shape == 0 || shape > LastStatementShape)
+        at->shape = shape = StatementShapeAt(at);
+    if (shape != ShapeStatementGeneral &&
+        (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
         return Finished(mask);
     return GeneralExpressionStatement(run, position, mask, true);
 }
