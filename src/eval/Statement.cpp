@@ -799,6 +799,9 @@ bool IsSetCode(TokenCode code) {
         const TokenNode* after = source->next;
         if (IsPlainEnd(after))
             return ShapeStatementSet;
+        if (after && after->code == TOK_INDEX_OPEN && IsPlainToken(after->next) &&
+            after->next->next == after->partner && IsPlainEnd(after->partner->next))
+            return ShapeStatementSetElement;
         int level = after ? PrecedenceClass(after->code) : 0;
         if (level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL) &&
             IsPlainToken(after->next) && IsPlainEnd(after->next->next))
@@ -884,6 +887,33 @@ bool IsSetCode(TokenCode code) {
             return false;
         SetNumber(to, op->code, number);
         return ShapeEnd(cx, second->next, position);
+    }
+    case ShapeStatementSetElement: {
+        TokenNode* array = op->next;
+        TokenNode* open = array->next;
+        int32_t* to = ShapeTarget(cx, start);
+        Value* value = to ? ShapeValue(cx, array) : nullptr;
+        if (!value || !value->IsLvalue() || value->IsElement())
+            return false;
+        DataBlock* block = value->block;
+        int32_t* index = block->dimensions == 1 ? ShapeInteger(cx, open->next) : nullptr;
+        if (!index)
+            return false;
+        int32_t at = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
+                                          static_cast<uint32_t>(*index));
+        int64_t offset = int64_t(at) - block->firstIndex;
+        if (offset < 0 || offset >= int64_t(block->length))
+            return false;
+        // A byte is read unsigned; the whole-number target keeps its type.
+        int32_t number;
+        if (block->type == TypeInteger)
+            number = static_cast<const int32_t*>(block->storage.elements)[offset];
+        else if (block->type == TypeByte)
+            number = static_cast<const uint8_t*>(block->storage.elements)[offset];
+        else
+            return false;
+        SetNumber(to, op->code, number);
+        return ShapeEnd(cx, open->partner->next, position);
     }
     case ShapeStatementElementSet: {
         TokenNode* set = op->partner->next;

@@ -15,6 +15,7 @@ enum StatementShape : uint8_t {
     ShapeStatementStep,       // v++; v--;
     ShapeStatementSet,        // v = a; v += a; v -= a;
     ShapeStatementSetPair,    // the same with a op b on the right
+    ShapeStatementSetElement, // the same with a[i] on the right
     ShapeStatementElementSet, // v[i] = a; v[i] += a; v[i] -= a;
     LastStatementShape = ShapeStatementElementSet,
 };
