@@ -99,9 +99,9 @@ uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool 
             return RunStateOutcome(cx);
         TokenNode* body = at;
         bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
-        outcome = walkBody && at && at->code == TOK_BLOCK_OPEN
-                      ? WalkBlock(run, &at, bodyMask)
-                      : ExecuteStatements(run, &at, bodyMask, walkBody);
+        outcome = !walkBody                          ? ExecuteStatements(run, &at, bodyMask, false)
+                  : at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
+                                                     : WalkStatement(run, &at, bodyMask);
         if (pendingAtEntry && !run.pendingLabel) {
             pendingAtEntry = false; // the label was in the body: go on looping
             truth = true;
