@@ -42,6 +42,14 @@ bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel
 uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
 uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
 
+// ExecuteStatements(run, position, mask, walk) for a branch of an if,
+// `mask` holding OutStatementDone.
+uint16_t WalkBranch(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    TokenNode* at = *position;
+    return walk && at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, position, mask)
+                                                    : ExecuteStatements(run, position, mask, walk);
+}
+
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
     return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
                          static_cast<unsigned>(static_cast<uint16_t>(token->code)),
@@ -66,7 +74,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
         cx->errorToken = at;
         at = Step(at->partner, cx);
     } else {
-        outcome = ExecuteStatements(run, &at, branchMask, thenWalk);
+        outcome = WalkBranch(run, &at, branchMask, thenWalk);
     }
     if (outcome != OutStatementDone && outcome != 0)
         return outcome & mask;
@@ -76,7 +84,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
         // That jump does not also run the else-branch: only a search still
         // pending enters it, as does a false condition that was evaluated.
         bool elseWalk = walk && (run.pendingLabel || (executing && !truth));
-        outcome = ExecuteStatements(run, &at, branchMask, elseWalk);
+        outcome = WalkBranch(run, &at, branchMask, elseWalk);
     }
     *position = at;
     return outcome & mask;
@@ -837,6 +845,27 @@ bool IsSetCode(TokenCode code) {
     return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
 }
 
+// The whole-number slot that `v = ...` writes: v's own, or, for a variable
+// that is undefined and no element, its block made an integer as Assign would
+// make it. Called once the right side is known to be plain; null, with
+// nothing changed, for anything else.
+[[gnu::always_inline]] inline int32_t* ShapeAssigned(InterpContext* cx, const TokenNode* token,
+                                                     TokenCode code) {
+    Value* value = ShapeValue(cx, token);
+    if (!value || !value->IsLvalue())
+        return nullptr;
+    if (int32_t* slot = IntegerSlot(value))
+        return slot;
+    DataBlock* block = value->block;
+    if (code != TOK_ASSIGN || value->IsElement() || block->type != TypeUndefined ||
+        block->dimensions != 0)
+        return nullptr;
+    block->type = TypeInteger;
+    block->elementSize = ElementSizeOf(TypeInteger);
+    block->storage.floatValue = 0;
+    return &block->storage.intValue;
+}
+
 // PlainStatementEnd for an end that the shape has found: ; or ).
 [[gnu::always_inline]] inline bool ShapeEnd(InterpContext* cx, TokenNode* end,
                                             TokenNode** position) {
@@ -868,9 +897,9 @@ bool IsSetCode(TokenCode code) {
     }
     case ShapeStatementSet: {
         TokenNode* source = op->next;
-        int32_t* to = ShapeTarget(cx, start);
-        int32_t* from = to ? ShapeInteger(cx, source) : nullptr;
-        if (!from)
+        int32_t* from = ShapeInteger(cx, source);
+        int32_t* to = from ? ShapeAssigned(cx, start, op->code) : nullptr;
+        if (!to)
             return false;
         SetNumber(to, op->code, *from);
         return ShapeEnd(cx, source->next, position);
@@ -879,11 +908,12 @@ bool IsSetCode(TokenCode code) {
         TokenNode* first = op->next;
         TokenNode* pair = first->next;
         TokenNode* second = pair->next;
-        int32_t* to = ShapeTarget(cx, start);
-        int32_t* a = to ? ShapeInteger(cx, first) : nullptr;
+        int32_t* a = ShapeInteger(cx, first);
         int32_t* b = a ? ShapeInteger(cx, second) : nullptr;
         int32_t number;
-        if (!b || !WholeResult(pair->code, *a, *b, &number))
+        int32_t* to = nullptr;
+        if (!b || !WholeResult(pair->code, *a, *b, &number) ||
+            !(to = ShapeAssigned(cx, start, op->code)))
             return false;
         SetNumber(to, op->code, number);
         return ShapeEnd(cx, second->next, position);
@@ -929,16 +959,19 @@ bool IsSetCode(TokenCode code) {
     }
 }
 
+bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
+
 // The short cuts of a statement that is executed: by its shape, then by
-// PlainStatement. False when the general path must run it.
-[[gnu::always_inline]] inline bool QuickStatement(InterpContext* cx, TokenNode* start,
-                                                  TokenNode** position) {
+// PlainStatement. False when the general path must run it. Flattened, with
+// the other paths out of line, so that the statement loop only calls it.
+[[gnu::noinline, gnu::flatten]] bool QuickStatement(InterpContext* cx, TokenNode* start,
+                                                    TokenNode** position) {
     uint8_t shape = start->shape;
     if (shape == 0 || shape > LastStatementShape)
         start->shape = shape = StatementShapeAt(start);
     if (shape == ShapeStatementGeneral)
         return false;
-    return ShapedStatement(cx, shape, start, position) || PlainStatement(cx, start, position);
+    return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
 }
 
 // The statement through Evaluate; out of line, so that the statement loop
@@ -998,24 +1031,58 @@ bool StackTooLow() {
     return true;
 }
 
-// ExecuteStatements(run, position, mask, true) for a loop's braced body,
+[[gnu::noinline]] uint16_t WalkRest(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, true);
+}
+
+// ExecuteStatements(run, position, mask, true) for a braced body or branch,
 // `*position` being its brace and `mask` holding OutStatementDone: the
 // statement loop's pass for the brace is made here (the checks, then the
-// statements inside), which saves a statement loop per round of the loop.
-[[gnu::noinline]] uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask) {
+// statements inside), which saves a statement loop per round of a loop.
+// Statements that start with a variable and the closing brace are run here,
+// each after the checks that the statement loop makes; from the first other
+// statement on the statement loop runs the rest. Flattened: the value checks
+// of the shapes are inline, every other path is a call.
+[[gnu::noinline, gnu::flatten]] uint16_t WalkBlock(BodyRun& run, TokenNode** position,
+                                                   uint16_t mask) {
     InterpContext* cx = run.cx;
     if (!StatementChecks(cx))
         return RunStateOutcome(cx);
     TokenNode* at = *position;
     cx->errorToken = at;
     TokenNode* inside = Step(at, cx);
-    uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
+    uint16_t inner;
+    for (;;) {
+        TokenNode* start = inside;
+        if (!start || run.pendingLabel ||
+            (start->code != TOK_LOCAL && start->code != TOK_VALUE &&
+             start->code != TOK_BLOCK_CLOSE)) {
+            inner = WalkRest(run, &inside, mask & ~OutStatementDone);
+            break;
+        }
+        if (!StatementChecks(cx))
+            return RunStateOutcome(cx);
+        cx->errorToken = start;
+        if (start->code == TOK_BLOCK_CLOSE) {
+            inner = OutBlockEnd;
+            break;
+        }
+        uint8_t shape = start->shape;
+        if (shape == 0 || shape > LastStatementShape)
+            start->shape = shape = StatementShapeAt(start);
+        if (shape != ShapeStatementGeneral && (ShapedStatement(cx, shape, start, &inside) ||
+                                               LoneStatement(cx, start, &inside)))
+            continue;
+        inner = GeneralExpressionStatement(run, &inside, mask, true);
+        if (inner != OutStatementDone)
+            break;
+    }
     *position = Step(at->partner, cx);
     return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
 }
 
-// PlainStatement for WalkStatement: a copy of its own with every step
-// inline, so that the statement loop's copy stays as it is.
+// PlainStatement, with every step inline, for the statements whose shape
+// leaves the decision to it.
 [[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
                                                    TokenNode** position) {
     return PlainStatement(cx, start, position);
