@@ -9,6 +9,7 @@
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
 #include "eval/Stepping.h"
+#include "eval/TokenShapes.h"
 #include "eval/Memory.h"
 #include "eval/Value.h"
 #include "eval/WholeSlots.h"
@@ -729,6 +730,72 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
     return true;
 }
 
+bool IsComparison(TokenCode code) {
+    return code == TOK_LT || code == TOK_LE || code == TOK_GT || code == TOK_GE ||
+           code == TOK_EQ || code == TOK_NE;
+}
+
+bool IsPlainToken(const TokenNode* token) {
+    return token && (token->code == TOK_VALUE || token->code == TOK_LOCAL);
+}
+
+// What the tokens of a condition at `first` are, as far as the tokens alone
+// decide it: a comparison of two plain operands, or anything else.
+[[gnu::noinline]] uint8_t ConditionShapeAt(const TokenNode* first) {
+    const TokenNode* op = first->next;
+    if (IsPlainToken(first) && op && IsComparison(op->code) && IsPlainToken(op->next))
+        return ShapeConditionCompare;
+    return ShapeConditionOther;
+}
+
+// PlainComparison for a condition whose shape is a comparison of two plain
+// operands: only the end and the values are left to check.
+[[gnu::always_inline]] inline bool ShapedComparison(InterpContext* cx, TokenNode* first,
+                                                    TokenNode* end, TokenCode endCode,
+                                                    TokenNode** after, bool* truth) {
+    TokenNode* op = first->next;
+    TokenNode* second = op->next;
+    TokenNode* next = second->next;
+    if (!next || (next != end && (!endCode || next->code != endCode)))
+        return false;
+    Value* left = first->code == TOK_VALUE ? first->operand.value
+                                           : ExistingLocal(cx->locals, first->operand.slot);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    if (!a)
+        return false;
+    Value* right = second->code == TOK_VALUE ? second->operand.value
+                                             : ExistingLocal(cx->locals, second->operand.slot);
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    if (!b)
+        return false;
+    int32_t x = *a;
+    int32_t y = *b;
+    switch (op->code) {
+    case TOK_LT: *truth = x < y; break;
+    case TOK_LE: *truth = x <= y; break;
+    case TOK_GT: *truth = x > y; break;
+    case TOK_GE: *truth = x >= y; break;
+    case TOK_EQ: *truth = x == y; break;
+    default: *truth = x != y; break;
+    }
+    cx->errorToken = next;
+    *after = next;
+    return true;
+}
+
+// The short cuts of a condition that is executed: by its shape, then by
+// PlainComparison.
+[[gnu::always_inline]] inline bool QuickComparison(InterpContext* cx, TokenNode* first,
+                                                   TokenNode* end, TokenCode endCode,
+                                                   TokenNode** after, bool* truth) {
+    uint8_t shape = first->shape;
+    if (shape < FirstConditionShape || shape > LastConditionShape)
+        first->shape = shape = ConditionShapeAt(first);
+    if (shape == ShapeConditionCompare && ShapedComparison(cx, first, end, endCode, after, truth))
+        return true;
+    return PlainComparison(cx, first, end, endCode, after, truth);
+}
+
 // A parenthesised condition that is one plain integer operand, or ! and
 // one, alone before the closing parenthesis `close` and written without
 // markers: its truth, as the operator loop and the truth test would find
@@ -785,7 +852,7 @@ namespace {
 bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
     bool plainTruth = false;
     if (execute && *position &&
-        PlainComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+        QuickComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
         return plainTruth;
     return GeneralCondition(cx, position, execute);
 }
@@ -798,7 +865,7 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     TokenNode* at = Step(open, cx);
     bool plainTruth = false;
     if (execute && at &&
-        (PlainComparison(cx, at, close, 0, &at, &plainTruth) ||
+        (QuickComparison(cx, at, close, 0, &at, &plainTruth) ||
          PlainTruth(cx, at, close, &plainTruth))) {
         *position = Step(close, cx);
         return plainTruth;

@@ -10,6 +10,7 @@
 #include "eval/InterpContext.h"
 #include "eval/Result.h"
 #include "eval/Stepping.h"
+#include "eval/TokenShapes.h"
 #include "eval/LocalSlots.h"
 #include "eval/Value.h"
 #include "eval/WholeSlots.h"
@@ -39,6 +40,15 @@ uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStateme
 bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
 
 uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
+uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
+
+// ExecuteStatements(run, position, mask, walk) for a branch of an if,
+// `mask` holding OutStatementDone.
+uint16_t WalkBranch(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    TokenNode* at = *position;
+    return walk && at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, position, mask)
+                                                    : ExecuteStatements(run, position, mask, walk);
+}
 
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
     return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
@@ -64,7 +74,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
         cx->errorToken = at;
         at = Step(at->partner, cx);
     } else {
-        outcome = ExecuteStatements(run, &at, branchMask, thenWalk);
+        outcome = WalkBranch(run, &at, branchMask, thenWalk);
     }
     if (outcome != OutStatementDone && outcome != 0)
         return outcome & mask;
@@ -74,7 +84,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
         // That jump does not also run the else-branch: only a search still
         // pending enters it, as does a false condition that was evaluated.
         bool elseWalk = walk && (run.pendingLabel || (executing && !truth));
-        outcome = ExecuteStatements(run, &at, branchMask, elseWalk);
+        outcome = WalkBranch(run, &at, branchMask, elseWalk);
     }
     *position = at;
     return outcome & mask;
@@ -97,9 +107,9 @@ uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool 
             return RunStateOutcome(cx);
         TokenNode* body = at;
         bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
-        outcome = walkBody && at && at->code == TOK_BLOCK_OPEN
-                      ? WalkBlock(run, &at, bodyMask)
-                      : ExecuteStatements(run, &at, bodyMask, walkBody);
+        outcome = !walkBody                          ? ExecuteStatements(run, &at, bodyMask, false)
+                  : at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
+                                                     : WalkStatement(run, &at, bodyMask);
         if (pendingAtEntry && !run.pendingLabel) {
             pendingAtEntry = false; // the label was in the body: go on looping
             truth = true;
@@ -208,7 +218,7 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
             TokenNode* increment = Step(at, cx);
             at = body;
             outcome = at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
-                                                       : ExecuteStatements(run, &at, bodyMask, true);
+                                                       : WalkStatement(run, &at, bodyMask);
             if (outcome == OutBreak) {
                 outcome = 0;
                 break;
@@ -219,7 +229,7 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
                 break;
             if (increment != close) {
                 at = increment;
-                outcome = ExecuteStatements(run, &at, ForIncrementMask, true);
+                outcome = WalkStatement(run, &at, ForIncrementMask);
                 if (outcome != OutStatementDone)
                     break;
             }
@@ -503,7 +513,8 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
 // written without markers: computed as the operator loop would compute it.
 // False for anything else, a division that the general path must refuse
 // included.
-bool PlainIndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
+[[gnu::always_inline]] inline bool PlainIndexNumber(InterpContext* cx, TokenNode* open,
+                                                  int32_t* index) {
     TokenNode* close = open->partner;
     TokenNode* first = open->next;
     if (!first || first == close)
@@ -631,6 +642,36 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
     return member ? IntegerSlot(member) : nullptr;
 }
 
+// The byte at v[i] as a whole number, for a variable v holding a
+// one-dimensional byte array (a string, mostly) and i as PlainIndexNumber
+// takes it, with `*last` the closing bracket; false, with nothing changed,
+// for anything else, an element that is not stored yet included.
+[[gnu::noinline]] bool PlainByteElement(InterpContext* cx, TokenNode* start, TokenNode** last,
+                                        int32_t* number) {
+    TokenNode* open = start->next;
+    if (!open || open->code != TOK_INDEX_OPEN)
+        return false;
+    Value* value = nullptr;
+    if (start->code == TOK_VALUE)
+        value = start->operand.value;
+    else if (start->code == TOK_LOCAL)
+        value = ExistingLocal(cx->locals, start->operand.slot);
+    if (!value || !value->IsLvalue() || value->IsElement())
+        return false;
+    DataBlock* block = value->block;
+    int32_t index;
+    if (block->dimensions != 1 || block->type != TypeByte || !PlainIndexNumber(cx, open, &index))
+        return false;
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(index));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    if (offset < 0 || offset >= int64_t(block->length))
+        return false;
+    *number = static_cast<const uint8_t*>(block->storage.elements)[offset];
+    *last = open->partner;
+    return true;
+}
+
 // The right side of a plain assignment statement: one plain integer operand
 // or two joined by a binary operator from | to %, with `*last` its last
 // token. False when it is anything else, or a division that the general
@@ -716,7 +757,10 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     }
     TokenNode* last = source;
     int32_t number;
-    if (!PlainSource(cx, source, &last, &number))
+    // A stored byte element alone (a string's, mostly) is taken too by a
+    // whole-number target, which keeps its type as the general path keeps it.
+    if (!PlainSource(cx, source, &last, &number) &&
+        (fresh || !PlainByteElement(cx, source, &last, &number)))
         return false;
     if (!last->next ||
         (last->next->code != TOK_SEMICOLON && last->next->code != TOK_GROUP_CLOSE))
@@ -733,11 +777,209 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     return PlainStatementEnd(cx, last, position);
 }
 
-uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+// --- Statement shapes ---------------------------------------------------------------
+
+bool IsPlainToken(const TokenNode* token) {
+    return token && (token->code == TOK_VALUE || token->code == TOK_LOCAL);
+}
+
+bool IsPlainEnd(const TokenNode* token) {
+    return token && (token->code == TOK_SEMICOLON || token->code == TOK_GROUP_CLOSE);
+}
+
+bool IsSetCode(TokenCode code) {
+    return code == TOK_ASSIGN || code == TOK_ADD_ASSIGN || code == TOK_SUB_ASSIGN;
+}
+
+// What PlainStatement would find in the tokens at `start`, as far as the
+// tokens alone decide it.
+[[gnu::noinline]] uint8_t StatementShapeAt(const TokenNode* start) {
+    const TokenNode* op = start->next;
+    if (!op || !IsPlainToken(start))
+        return ShapeStatementGeneral;
+    TokenCode code = op->code;
+    if (code == TOK_INC || code == TOK_DEC)
+        return IsPlainEnd(op->next) ? ShapeStatementStep : ShapeStatementGeneral;
+    if (IsSetCode(code)) {
+        const TokenNode* source = op->next;
+        if (!IsPlainToken(source))
+            return ShapeStatementGeneral;
+        const TokenNode* after = source->next;
+        if (IsPlainEnd(after))
+            return ShapeStatementSet;
+        if (after && after->code == TOK_INDEX_OPEN && IsPlainToken(after->next) &&
+            after->next->next == after->partner && IsPlainEnd(after->partner->next))
+            return ShapeStatementSetElement;
+        int level = after ? PrecedenceClass(after->code) : 0;
+        if (level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL) &&
+            IsPlainToken(after->next) && IsPlainEnd(after->next->next))
+            return ShapeStatementSetPair;
+        return ShapeStatementOther;
+    }
+    if (code == TOK_INDEX_OPEN) {
+        const TokenNode* index = op->next;
+        const TokenNode* close = op->partner;
+        const TokenNode* set = close ? close->next : nullptr;
+        if (IsPlainToken(index) && index->next == close && set && IsSetCode(set->code) &&
+            IsPlainToken(set->next) && IsPlainEnd(set->next->next))
+            return ShapeStatementElementSet;
+        return ShapeStatementOther;
+    }
+    return code == TOK_MEMBER ? ShapeStatementOther : ShapeStatementGeneral;
+}
+
+// The variable of a token that a shape has found to be a literal, a global
+// or a local; null for a local not made yet.
+[[gnu::always_inline]] inline Value* ShapeValue(InterpContext* cx, const TokenNode* token) {
+    return token->code == TOK_VALUE ? token->operand.value
+                                    : ExistingLocal(cx->locals, token->operand.slot);
+}
+
+[[gnu::always_inline]] inline int32_t* ShapeInteger(InterpContext* cx, const TokenNode* token) {
+    Value* value = ShapeValue(cx, token);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+[[gnu::always_inline]] inline int32_t* ShapeTarget(InterpContext* cx, const TokenNode* token) {
+    Value* value = ShapeValue(cx, token);
+    return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
+}
+
+// The whole-number slot that `v = ...` writes: v's own, or, for a variable
+// that is undefined and no element, its block made an integer as Assign would
+// make it. Called once the right side is known to be plain; null, with
+// nothing changed, for anything else.
+[[gnu::always_inline]] inline int32_t* ShapeAssigned(InterpContext* cx, const TokenNode* token,
+                                                     TokenCode code) {
+    Value* value = ShapeValue(cx, token);
+    if (!value || !value->IsLvalue())
+        return nullptr;
+    if (int32_t* slot = IntegerSlot(value))
+        return slot;
+    DataBlock* block = value->block;
+    if (code != TOK_ASSIGN || value->IsElement() || block->type != TypeUndefined ||
+        block->dimensions != 0)
+        return nullptr;
+    block->type = TypeInteger;
+    block->elementSize = ElementSizeOf(TypeInteger);
+    block->storage.floatValue = 0;
+    return &block->storage.intValue;
+}
+
+// PlainStatementEnd for an end that the shape has found: ; or ).
+[[gnu::always_inline]] inline bool ShapeEnd(InterpContext* cx, TokenNode* end,
+                                            TokenNode** position) {
+    cx->errorToken = end;
+    *position = end->code == TOK_SEMICOLON ? Step(end, cx) : end;
+    return true;
+}
+
+[[gnu::always_inline]] inline void SetNumber(int32_t* to, TokenCode code, int32_t number) {
+    uint32_t a = static_cast<uint32_t>(*to);
+    uint32_t b = static_cast<uint32_t>(number);
+    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
+}
+
+// PlainStatement for a statement of a known shape, with only the values left
+// to check. False, with nothing done, when they are not all whole numbers
+// already there (PlainStatement then looks again and the general path runs).
+[[gnu::always_inline]] inline bool ShapedStatement(InterpContext* cx, uint8_t shape,
+                                                   TokenNode* start, TokenNode** position) {
+    TokenNode* op = start->next;
+    switch (shape) {
+    case ShapeStatementStep: {
+        int32_t* slot = ShapeTarget(cx, start);
+        if (!slot)
+            return false;
+        uint32_t delta = op->code == TOK_INC ? 1u : 0xFFFFFFFFu;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + delta);
+        return ShapeEnd(cx, op->next, position);
+    }
+    case ShapeStatementSet: {
+        TokenNode* source = op->next;
+        int32_t* from = ShapeInteger(cx, source);
+        int32_t* to = from ? ShapeAssigned(cx, start, op->code) : nullptr;
+        if (!to)
+            return false;
+        SetNumber(to, op->code, *from);
+        return ShapeEnd(cx, source->next, position);
+    }
+    case ShapeStatementSetPair: {
+        TokenNode* first = op->next;
+        TokenNode* pair = first->next;
+        TokenNode* second = pair->next;
+        int32_t* a = ShapeInteger(cx, first);
+        int32_t* b = a ? ShapeInteger(cx, second) : nullptr;
+        int32_t number;
+        int32_t* to = nullptr;
+        if (!b || !WholeResult(pair->code, *a, *b, &number) ||
+            !(to = ShapeAssigned(cx, start, op->code)))
+            return false;
+        SetNumber(to, op->code, number);
+        return ShapeEnd(cx, second->next, position);
+    }
+    case ShapeStatementSetElement: {
+        TokenNode* array = op->next;
+        TokenNode* open = array->next;
+        int32_t* to = ShapeTarget(cx, start);
+        Value* value = to ? ShapeValue(cx, array) : nullptr;
+        if (!value || !value->IsLvalue() || value->IsElement())
+            return false;
+        DataBlock* block = value->block;
+        int32_t* index = block->dimensions == 1 ? ShapeInteger(cx, open->next) : nullptr;
+        if (!index)
+            return false;
+        int32_t at = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
+                                          static_cast<uint32_t>(*index));
+        int64_t offset = int64_t(at) - block->firstIndex;
+        if (offset < 0 || offset >= int64_t(block->length))
+            return false;
+        // A byte is read unsigned; the whole-number target keeps its type.
+        int32_t number;
+        if (block->type == TypeInteger)
+            number = static_cast<const int32_t*>(block->storage.elements)[offset];
+        else if (block->type == TypeByte)
+            number = static_cast<const uint8_t*>(block->storage.elements)[offset];
+        else
+            return false;
+        SetNumber(to, op->code, number);
+        return ShapeEnd(cx, open->partner->next, position);
+    }
+    case ShapeStatementElementSet: {
+        TokenNode* set = op->partner->next;
+        TokenNode* source = set->next;
+        int32_t* to = StoredElementAt(cx, start, op->next);
+        int32_t* from = to ? ShapeInteger(cx, source) : nullptr;
+        if (!from)
+            return false;
+        SetNumber(to, set->code, *from);
+        return ShapeEnd(cx, source->next, position);
+    }
+    default: return false;
+    }
+}
+
+bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
+
+// The short cuts of a statement that is executed: by its shape, then by
+// PlainStatement. False when the general path must run it. Flattened, with
+// the other paths out of line, so that the statement loop only calls it.
+[[gnu::noinline, gnu::flatten]] bool QuickStatement(InterpContext* cx, TokenNode* start,
+                                                    TokenNode** position) {
+    uint8_t shape = start->shape;
+    if (shape == 0 || shape > LastStatementShape)
+        start->shape = shape = StatementShapeAt(start);
+    if (shape == ShapeStatementGeneral)
+        return false;
+    return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
+}
+
+// The statement through Evaluate; out of line, so that the statement loop
+// carries no evaluation stack of its own.
+[[gnu::noinline]] uint16_t GeneralExpressionStatement(BodyRun& run, TokenNode** position,
+                                                      uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
-    if (Executing(run, walk) && PlainStatement(cx, start, position))
-        return Finished(mask);
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;
@@ -747,6 +989,12 @@ uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, 
     }
     *position = at;
     return Finished(mask);
+}
+
+uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    if (Executing(run, walk) && QuickStatement(run.cx, *position, position))
+        return Finished(mask);
+    return GeneralExpressionStatement(run, position, mask, walk);
 }
 
 // The lowest address at which this thread may still start a statement,
@@ -783,20 +1031,88 @@ bool StackTooLow() {
     return true;
 }
 
-// ExecuteStatements(run, position, mask, true) for a loop's braced body,
+[[gnu::noinline]] uint16_t WalkRest(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, true);
+}
+
+// ExecuteStatements(run, position, mask, true) for a braced body or branch,
 // `*position` being its brace and `mask` holding OutStatementDone: the
 // statement loop's pass for the brace is made here (the checks, then the
-// statements inside), which saves a statement loop per round of the loop.
-[[gnu::noinline]] uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask) {
+// statements inside), which saves a statement loop per round of a loop.
+// Statements that start with a variable and the closing brace are run here,
+// each after the checks that the statement loop makes; from the first other
+// statement on the statement loop runs the rest. Flattened: the value checks
+// of the shapes are inline, every other path is a call.
+[[gnu::noinline, gnu::flatten]] uint16_t WalkBlock(BodyRun& run, TokenNode** position,
+                                                   uint16_t mask) {
     InterpContext* cx = run.cx;
     if (!StatementChecks(cx))
         return RunStateOutcome(cx);
     TokenNode* at = *position;
     cx->errorToken = at;
     TokenNode* inside = Step(at, cx);
-    uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
+    uint16_t inner;
+    for (;;) {
+        TokenNode* start = inside;
+        if (!start || run.pendingLabel ||
+            (start->code != TOK_LOCAL && start->code != TOK_VALUE &&
+             start->code != TOK_BLOCK_CLOSE)) {
+            inner = WalkRest(run, &inside, mask & ~OutStatementDone);
+            break;
+        }
+        if (!StatementChecks(cx))
+            return RunStateOutcome(cx);
+        cx->errorToken = start;
+        if (start->code == TOK_BLOCK_CLOSE) {
+            inner = OutBlockEnd;
+            break;
+        }
+        uint8_t shape = start->shape;
+        if (shape == 0 || shape > LastStatementShape)
+            start->shape = shape = StatementShapeAt(start);
+        if (shape != ShapeStatementGeneral && (ShapedStatement(cx, shape, start, &inside) ||
+                                               LoneStatement(cx, start, &inside)))
+            continue;
+        inner = GeneralExpressionStatement(run, &inside, mask, true);
+        if (inner != OutStatementDone)
+            break;
+    }
     *position = Step(at->partner, cx);
     return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
+}
+
+// PlainStatement, with every step inline, for the statements whose shape
+// leaves the decision to it.
+[[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
+                                                   TokenNode** position) {
+    return PlainStatement(cx, start, position);
+}
+
+// ExecuteStatements(run, position, mask, true) for the one statement of a
+// loop body or a for's increment, `mask` holding OutStatementDone: a plain
+// statement is run here without a statement loop of its own.
+[[gnu::noinline]] uint16_t WalkAnyStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, true);
+}
+
+// Flattened: the value checks of the shapes are all inline here; every path
+// out of the short cuts is a call of its own.
+[[gnu::noinline, gnu::flatten]] uint16_t WalkStatement(BodyRun& run, TokenNode** position,
+                                                       uint16_t mask) {
+    InterpContext* cx = run.cx;
+    TokenNode* at = *position;
+    if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+        return WalkAnyStatement(run, position, mask);
+    if (!StatementChecks(cx))
+        return RunStateOutcome(cx);
+    cx->errorToken = at;
+    uint8_t shape = at->shape;
+    if (shape == 0 || shape > LastStatementShape)
+        at->shape = shape = StatementShapeAt(at);
+    if (shape != ShapeStatementGeneral &&
+        (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
+        return Finished(mask);
+    return GeneralExpressionStatement(run, position, mask, true);
 }
 
 } // namespace

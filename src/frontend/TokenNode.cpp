@@ -69,6 +69,7 @@ bool OwnsText(TokenCode code) {
 TokenNode* NewTokenAfter(TokenNode* after) {
     TokenNode* node = Pool().Allocate();
     node->code = TOK_EMPTY;
+    node->shape = 0;
     node->operand.pointer = nullptr;
     node->partner = nullptr;
     node->prev = after;

@@ -24,6 +24,9 @@ union TokenOperand {
 
 struct TokenNode {
     TokenCode code;
+    // What the evaluator found the tokens from here on to be when it first
+    // ran them (eval/TokenShapes.h); 0 until then.
+    uint8_t shape;
     TokenOperand operand;
     TokenNode* prev;
     TokenNode* next;
