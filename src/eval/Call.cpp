@@ -28,16 +28,25 @@ constexpr uint32_t InlineSlots = 16;
 constexpr uint32_t EarlyLocals = 8;
 
 // A call context owns no table, so it needs no record of its own on the
-// heap: it lives in CallFunction's frame. The fields are those that
-// CreateChildContext sets for an empty own-mask.
-void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* function,
-                      ArgList* list, uint32_t count) {
+// heap: it lives in RunCall's frame. The fields are those that
+// CreateChildContext sets for an empty own-mask, each written once (the
+// record is not cleared first).
+[[gnu::always_inline]] inline void StartCallContext(InterpContext* call, InterpContext* caller,
+                                                    FunctionDef* function, ArgList* list,
+                                                    uint32_t count) {
     InheritFromParent(call, caller);
     call->parent = caller;
-    call->function = function;
+    call->child = nullptr;
+    call->ownMask = 0;
+    call->resultKind = ResultKind::New;
     call->args = list;
     call->argCount = count;
+    call->function = function;
+    call->result = nullptr;
+    call->locals = nullptr;
     call->runState = RunState::Normal;
+    call->exitCode = 0;
+    call->groupState = nullptr;
     static uint64_t lastCallSerial = 0;
     call->callSerial = ++lastCallSerial;
     caller->child = call;
@@ -45,7 +54,7 @@ void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* f
 
 // Runs the body from its first statement, again for as long as a goto
 // leaves a label pending.
-void RunBody(FunctionDef* function, InterpContext* cx) {
+[[gnu::always_inline]] inline void RunBody(FunctionDef* function, InterpContext* cx) {
     BodyRun run{cx, nullptr};
     TokenNode* first = StepToken(function->bodyOpen, cx);
     for (;;) {
@@ -133,42 +142,9 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     return true;
 }
 
-// CallFunction up to the returned value, which is handed back instead of
-// being pushed on the list: null for none, else `*owned` tells whether the
-// caller now owns it (false for a Reference result).
-Value* RunCall(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count,
-               bool* owned) {
-    HoldFunction(function); // replacing it while it runs must not free its tokens
-    InterpContext call{};
-    StartCallContext(&call, caller, function, list, count);
-    for (uint32_t i = 0; i < count; ++i)
-        AddBinding(list->values[i]);
-
-    if (function->isScript)
-        RunScriptFunction(function, &call);
-    else
-        CallBuiltin(function, &call);
-
-    if (call.runState == RunState::Exit)
-        RequestExit(caller, call.exitCode);
-    caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
-    Value* result = call.result;
-    *owned = call.resultKind != ResultKind::Reference;
-    // A call context owns no table; once its locals are gone, ending it
-    // only unlinks it.
-    if (call.ownMask || call.locals)
-        EndContext(&call);
-    else if (caller->child == &call)
-        caller->child = nullptr;
-    ReleaseFunction(function);
-    return result;
-}
-
-} // namespace
-
-void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
+// RunScriptFunction, inline in RunCall: a call of a script function then
+// takes one frame up to its statements.
+[[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx) {
     if (!function->prepared && !BindNames(function, cx)) {
         RaiseError(cx, ErrorNumber::None);
         return;
@@ -210,6 +186,43 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     if (locals.slots != inlineSlots)
         FreeMemory(locals.slots);
 }
+
+// CallFunction up to the returned value, which is handed back instead of
+// being pushed on the list: null for none, else `*owned` tells whether the
+// caller now owns it (false for a Reference result).
+Value* RunCall(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count,
+               bool* owned) {
+    HoldFunction(function); // replacing it while it runs must not free its tokens
+    InterpContext call;
+    StartCallContext(&call, caller, function, list, count);
+    for (uint32_t i = 0; i < count; ++i)
+        AddBinding(list->values[i]);
+
+    if (function->isScript)
+        RunScript(function, &call);
+    else
+        CallBuiltin(function, &call);
+
+    if (call.runState == RunState::Exit)
+        RequestExit(caller, call.exitCode);
+    caller->runState = call.runState;
+    for (uint32_t i = 0; i < count; ++i)
+        DropBinding(list->values[i]);
+    Value* result = call.result;
+    *owned = call.resultKind != ResultKind::Reference;
+    // A call context owns no table; once its locals are gone, ending it
+    // only unlinks it.
+    if (call.ownMask || call.locals)
+        EndContext(&call);
+    else if (caller->child == &call)
+        caller->child = nullptr;
+    ReleaseFunction(function);
+    return result;
+}
+
+} // namespace
+
+void RunScriptFunction(FunctionDef* function, InterpContext* cx) { RunScript(function, cx); }
 
 bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
     bool owned = false;
@@ -273,4 +286,24 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
     ClearArgList(&list);
     return result != nullptr;
+}
+
+bool ResolveCall(InterpContext* cx, TokenNode* open) {
+    if (open->code == TOK_CALL_OPEN) {
+        FunctionDef* function = FindFunction(cx, open->operand.text, true);
+        if (!function)
+            return false;
+        // Resolved once: later evaluations of this call skip the lookup.
+        FreeMemory(open->operand.text);
+        open->code = TOK_CALL_RESOLVED;
+        open->operand.function = function;
+        return true;
+    }
+    // The function was replaced or removed since this call was resolved:
+    // the call goes to whatever now has its name.
+    FunctionDef* function = FindFunction(cx, open->operand.function->name, true);
+    if (!function)
+        return false;
+    open->operand.function = function;
+    return true;
 }
