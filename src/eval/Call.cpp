@@ -190,8 +190,10 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
 // CallFunction up to the returned value, which is handed back instead of
 // being pushed on the list: null for none, else `*owned` tells whether the
 // caller now owns it (false for a Reference result).
-Value* RunCall(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count,
-               bool* owned) {
+// Inline in EvaluateCall, so that a call written in a script takes one
+// frame from its arguments to its first statement.
+[[gnu::always_inline]] inline Value* RunCall(FunctionDef* function, InterpContext* caller,
+                                             ArgList* list, uint32_t count, bool* owned) {
     HoldFunction(function); // replacing it while it runs must not free its tokens
     InterpContext call;
     StartCallContext(&call, caller, function, list, count);
