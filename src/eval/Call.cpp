@@ -73,14 +73,14 @@ constexpr uint32_t EarlyLocals = 8;
 // An argument that is a single literal, global or existing local directly
 // before its comma or the closing parenthesis; null for anything else.
 Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    if (at->code != TOK_VALUE && at->code != TOK_LOCAL)
+        return nullptr;
     TokenNode* next = at->next;
     if (next != close && (!next || next->code != TOK_ARG_COMMA))
         return nullptr;
     if (at->code == TOK_VALUE)
         return at->operand.value;
-    if (at->code == TOK_LOCAL)
-        return ExistingLocal(cx->locals, at->operand.slot);
-    return nullptr;
+    return ExistingLocal(cx->locals, at->operand.slot);
 }
 
 // After argument `number`: steps over its comma. False (1501 raised for the
@@ -153,7 +153,7 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
                              ? uint32_t(function->localNameCount - function->parameterCount)
                              : 0;
     Value* inlineSlots[InlineSlots];
-    LocalSlots locals{};
+    LocalSlots locals;
     locals.slotCount = slotCount;
     locals.slots = slotCount <= InlineSlots
                        ? inlineSlots
@@ -197,8 +197,10 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     HoldFunction(function); // replacing it while it runs must not free its tokens
     InterpContext call;
     StartCallContext(&call, caller, function, list, count);
-    for (uint32_t i = 0; i < count; ++i)
-        AddBinding(list->values[i]);
+    if (count) {
+        for (Value **at = list->values, **end = at + count; at != end; ++at)
+            AddBinding(*at);
+    }
 
     if (function->isScript)
         RunScript(function, &call);
@@ -208,8 +210,10 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     if (call.runState == RunState::Exit)
         RequestExit(caller, call.exitCode);
     caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
+    if (count) {
+        for (Value **at = list->values, **end = at + count; at != end; ++at)
+            DropBinding(*at);
+    }
     Value* result = call.result;
     *owned = call.resultKind != ResultKind::Reference;
     // A call context owns no table; once its locals are gone, ending it
@@ -236,8 +240,11 @@ bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, u
 }
 
 bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
-    uint32_t count = list->count;
-    *result = CallFunction(function, cx, list, count) ? list->values[list->count - 1] : nullptr;
+    bool owned = false;
+    Value* value = RunCall(function, cx, list, list->count, &owned);
+    if (value)
+        PushArgument(list, value, owned);
+    *result = value;
     return cx->runState == RunState::Normal;
 }
 
@@ -246,10 +253,12 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     ArgList list;
     TokenNode* at = StepToken(callToken, cx);
     for (int number = 1; at != close; ++number) {
-        bool byValue = at && at->code == TOK_ASSIGN;
-        if (byValue)
+        bool byValue = false;
+        if (at && at->code == TOK_ASSIGN) {
+            byValue = true;
             at = StepToken(at, cx);
-        if (at == close || !at || at->code == TOK_ARG_COMMA) {
+        }
+        if (!at || at == close || at->code == TOK_ARG_COMMA) {
             RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
             ClearArgList(&list);
             return false;
@@ -262,7 +271,9 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             at = at->next;
             cx->errorToken = at;
             if (byValue || !plain->IsLvalue()) {
-                Value* copy = CopyArgument(cx, plain);
+                Value* copy = CopyOfNumber(plain);
+                if (!copy)
+                    copy = CopyArgument(cx, plain);
                 passed = copy != nullptr;
                 if (passed)
                     PushArgument(&list, copy, true);
@@ -272,6 +283,8 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             } else {
                 PushArgument(&list, plain, false);
             }
+            if (passed && at == close)
+                break;
         } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
             PushArgument(&list, pair, true); // a temporary: already the copy
         } else {
