@@ -3,7 +3,10 @@
 // each per-run table, stacked on its parent's, or shares the parent's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 class HostScreen;
 struct DefineTable;
@@ -65,16 +68,10 @@ struct InterpContext {
 
 // The first nine fields, which every context takes from the one it is made
 // under (a run context and a call context alike).
+// They lead the record, so every call copies them as one block.
 inline void InheritFromParent(InterpContext* cx, const InterpContext* parent) {
-    cx->defines = parent->defines;
-    cx->globals = parent->globals;
-    cx->functions = parent->functions;
-    cx->builtinGroups = parent->builtinGroups;
-    cx->exitCallbacks = parent->exitCallbacks;
-    cx->errorToken = parent->errorToken;
-    cx->errorFile = parent->errorFile;
-    cx->errorLine = parent->errorLine;
-    cx->screen = parent->screen;
+    static_assert(std::is_trivially_copyable_v<InterpContext>);
+    std::memcpy(static_cast<void*>(cx), parent, offsetof(InterpContext, parent));
 }
 
 // The top context of the process: owns every table (new, without parents),
