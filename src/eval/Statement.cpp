@@ -395,6 +395,8 @@ bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** p
     }
     cx->errorToken = after;
     *position = Step(after, cx);
+    if (executing && at->code == TOK_LOCAL && ReturnOwnArgument(cx, at->operand.slot, value))
+        return true;
     *failed = executing && !SetResult(cx, value, ResultKind::Copy);
     return true;
 }
