@@ -46,7 +46,8 @@ struct InterpContext {
     uint32_t errorLine;
     HostScreen* screen;
 
-    // Start empty.
+    // Start empty. A call context is not cleared first: StartCallContext
+    // (Call.cpp) sets each of these, so a field added here is set there too.
     InterpContext* parent;
     InterpContext* child;
     uint8_t ownMask;
