@@ -288,7 +288,10 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
             PushArgument(&list, pair, true); // a temporary: already the copy
         } else {
-            passed = PassEvaluatedArgument(cx, &list, &at, close, number, byValue);
+            // Through a copy, so that `at` itself can stay in a register.
+            TokenNode* moved = at;
+            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
+            at = moved;
         }
         if (!passed || !StepOverComma(cx, &at, close, number)) {
             ClearArgList(&list);
