@@ -144,7 +144,8 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
 
 // RunScriptFunction, inline in RunCall: a call of a script function then
 // takes one frame up to its statements.
-[[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx) {
+[[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx,
+                                             ArgList* list, uint32_t count) {
     if (!function->prepared && !BindNames(function, cx)) {
         RaiseError(cx, ErrorNumber::None);
         return;
@@ -172,8 +173,8 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     if (slotCount > early)
         std::memset(locals.slots + early, 0, sizeof(Value*) * (slotCount - early));
     // Parameter i is argument i itself: the slots look at the list directly.
-    locals.argumentCount = cx->argCount;
-    locals.arguments = cx->args ? cx->args->values : nullptr;
+    locals.argumentCount = count;
+    locals.arguments = list ? list->values : nullptr;
     cx->locals = &locals;
 
     RunBody(function, cx);
@@ -203,7 +204,7 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     }
 
     if (function->isScript)
-        RunScript(function, &call);
+        RunScript(function, &call, list, count);
     else
         CallBuiltin(function, &call);
 
@@ -228,7 +229,9 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
 
 } // namespace
 
-void RunScriptFunction(FunctionDef* function, InterpContext* cx) { RunScript(function, cx); }
+void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
+    RunScript(function, cx, cx->args, cx->argCount);
+}
 
 bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
     bool owned = false;
