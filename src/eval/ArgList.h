@@ -72,13 +72,15 @@ void ShrinkArgList(ArgList* list);
 // values (unpins the pinned ones) and any grown storage, leaving the list
 // empty.
 inline void ClearArgList(ArgList* list) {
-    for (uint32_t i = 0; i < list->count; ++i) {
-        if (list->owned[i] == OwnedEntry)
+    uint32_t count = list->count;
+    list->count = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t kind = list->owned[i];
+        if (kind == OwnedEntry)
             ReleaseValue(list->values[i]);
-        else if (list->owned[i] == PinnedEntry)
+        else if (kind == PinnedEntry)
             UnpinValue(list->values[i]);
     }
-    list->count = 0;
     if (list->values != list->inlineValues)
         ShrinkArgList(list);
 }

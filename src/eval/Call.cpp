@@ -28,16 +28,25 @@ constexpr uint32_t InlineSlots = 16;
 constexpr uint32_t EarlyLocals = 8;
 
 // A call context owns no table, so it needs no record of its own on the
-// heap: it lives in CallFunction's frame. The fields are those that
-// CreateChildContext sets for an empty own-mask.
-void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* function,
-                      ArgList* list, uint32_t count) {
+// heap: it lives in RunCall's frame. The fields are those that
+// CreateChildContext sets for an empty own-mask, each written once (the
+// record is not cleared first).
+[[gnu::always_inline]] inline void StartCallContext(InterpContext* call, InterpContext* caller,
+                                                    FunctionDef* function, ArgList* list,
+                                                    uint32_t count) {
     InheritFromParent(call, caller);
     call->parent = caller;
-    call->function = function;
+    call->child = nullptr;
+    call->ownMask = 0;
+    call->resultKind = ResultKind::New;
     call->args = list;
     call->argCount = count;
+    call->function = function;
+    call->result = nullptr;
+    call->locals = nullptr;
     call->runState = RunState::Normal;
+    call->exitCode = 0;
+    call->groupState = nullptr;
     static uint64_t lastCallSerial = 0;
     call->callSerial = ++lastCallSerial;
     caller->child = call;
@@ -45,7 +54,7 @@ void StartCallContext(InterpContext* call, InterpContext* caller, FunctionDef* f
 
 // Runs the body from its first statement, again for as long as a goto
 // leaves a label pending.
-void RunBody(FunctionDef* function, InterpContext* cx) {
+[[gnu::always_inline]] inline void RunBody(FunctionDef* function, InterpContext* cx) {
     BodyRun run{cx, nullptr};
     TokenNode* first = StepToken(function->bodyOpen, cx);
     for (;;) {
@@ -64,14 +73,14 @@ void RunBody(FunctionDef* function, InterpContext* cx) {
 // An argument that is a single literal, global or existing local directly
 // before its comma or the closing parenthesis; null for anything else.
 Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    if (at->code != TOK_VALUE && at->code != TOK_LOCAL)
+        return nullptr;
     TokenNode* next = at->next;
     if (next != close && (!next || next->code != TOK_ARG_COMMA))
         return nullptr;
     if (at->code == TOK_VALUE)
         return at->operand.value;
-    if (at->code == TOK_LOCAL)
-        return ExistingLocal(cx->locals, at->operand.slot);
-    return nullptr;
+    return ExistingLocal(cx->locals, at->operand.slot);
 }
 
 // After argument `number`: steps over its comma. False (1501 raised for the
@@ -133,42 +142,10 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     return true;
 }
 
-// CallFunction up to the returned value, which is handed back instead of
-// being pushed on the list: null for none, else `*owned` tells whether the
-// caller now owns it (false for a Reference result).
-Value* RunCall(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count,
-               bool* owned) {
-    HoldFunction(function); // replacing it while it runs must not free its tokens
-    InterpContext call{};
-    StartCallContext(&call, caller, function, list, count);
-    for (uint32_t i = 0; i < count; ++i)
-        AddBinding(list->values[i]);
-
-    if (function->isScript)
-        RunScriptFunction(function, &call);
-    else
-        CallBuiltin(function, &call);
-
-    if (call.runState == RunState::Exit)
-        RequestExit(caller, call.exitCode);
-    caller->runState = call.runState;
-    for (uint32_t i = 0; i < count; ++i)
-        DropBinding(list->values[i]);
-    Value* result = call.result;
-    *owned = call.resultKind != ResultKind::Reference;
-    // A call context owns no table; once its locals are gone, ending it
-    // only unlinks it.
-    if (call.ownMask || call.locals)
-        EndContext(&call);
-    else if (caller->child == &call)
-        caller->child = nullptr;
-    ReleaseFunction(function);
-    return result;
-}
-
-} // namespace
-
-void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
+// RunScriptFunction, inline in RunCall: a call of a script function then
+// takes one frame up to its statements.
+[[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx,
+                                             ArgList* list, uint32_t count) {
     if (!function->prepared && !BindNames(function, cx)) {
         RaiseError(cx, ErrorNumber::None);
         return;
@@ -177,7 +154,7 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
                              ? uint32_t(function->localNameCount - function->parameterCount)
                              : 0;
     Value* inlineSlots[InlineSlots];
-    LocalSlots locals{};
+    LocalSlots locals;
     locals.slotCount = slotCount;
     locals.slots = slotCount <= InlineSlots
                        ? inlineSlots
@@ -196,8 +173,8 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     if (slotCount > early)
         std::memset(locals.slots + early, 0, sizeof(Value*) * (slotCount - early));
     // Parameter i is argument i itself: the slots look at the list directly.
-    locals.argumentCount = cx->argCount;
-    locals.arguments = cx->args ? cx->args->values : nullptr;
+    locals.argumentCount = count;
+    locals.arguments = list ? list->values : nullptr;
     cx->locals = &locals;
 
     RunBody(function, cx);
@@ -211,6 +188,51 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
         FreeMemory(locals.slots);
 }
 
+// CallFunction up to the returned value, which is handed back instead of
+// being pushed on the list: null for none, else `*owned` tells whether the
+// caller now owns it (false for a Reference result).
+// Inline in EvaluateCall, so that a call written in a script takes one
+// frame from its arguments to its first statement.
+[[gnu::always_inline]] inline Value* RunCall(FunctionDef* function, InterpContext* caller,
+                                             ArgList* list, uint32_t count, bool* owned) {
+    HoldFunction(function); // replacing it while it runs must not free its tokens
+    InterpContext call;
+    StartCallContext(&call, caller, function, list, count);
+    if (count) {
+        for (Value **at = list->values, **end = at + count; at != end; ++at)
+            AddBinding(*at);
+    }
+
+    if (function->isScript)
+        RunScript(function, &call, list, count);
+    else
+        CallBuiltin(function, &call);
+
+    if (call.runState == RunState::Exit)
+        RequestExit(caller, call.exitCode);
+    caller->runState = call.runState;
+    if (count) {
+        for (Value **at = list->values, **end = at + count; at != end; ++at)
+            DropBinding(*at);
+    }
+    Value* result = call.result;
+    *owned = call.resultKind != ResultKind::Reference;
+    // A call context owns no table; once its locals are gone, ending it
+    // only unlinks it.
+    if (call.ownMask || call.locals)
+        EndContext(&call);
+    else if (caller->child == &call)
+        caller->child = nullptr;
+    ReleaseFunction(function);
+    return result;
+}
+
+} // namespace
+
+void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
+    RunScript(function, cx, cx->args, cx->argCount);
+}
+
 bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
     bool owned = false;
     Value* result = RunCall(function, caller, list, count, &owned);
@@ -221,8 +243,11 @@ bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, u
 }
 
 bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
-    uint32_t count = list->count;
-    *result = CallFunction(function, cx, list, count) ? list->values[list->count - 1] : nullptr;
+    bool owned = false;
+    Value* value = RunCall(function, cx, list, list->count, &owned);
+    if (value)
+        PushArgument(list, value, owned);
+    *result = value;
     return cx->runState == RunState::Normal;
 }
 
@@ -231,10 +256,12 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     ArgList list;
     TokenNode* at = StepToken(callToken, cx);
     for (int number = 1; at != close; ++number) {
-        bool byValue = at && at->code == TOK_ASSIGN;
-        if (byValue)
+        bool byValue = false;
+        if (at && at->code == TOK_ASSIGN) {
+            byValue = true;
             at = StepToken(at, cx);
-        if (at == close || !at || at->code == TOK_ARG_COMMA) {
+        }
+        if (!at || at == close || at->code == TOK_ARG_COMMA) {
             RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
             ClearArgList(&list);
             return false;
@@ -247,7 +274,9 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             at = at->next;
             cx->errorToken = at;
             if (byValue || !plain->IsLvalue()) {
-                Value* copy = CopyArgument(cx, plain);
+                Value* copy = CopyOfNumber(plain);
+                if (!copy)
+                    copy = CopyArgument(cx, plain);
                 passed = copy != nullptr;
                 if (passed)
                     PushArgument(&list, copy, true);
@@ -257,10 +286,15 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             } else {
                 PushArgument(&list, plain, false);
             }
+            if (passed && at == close)
+                break;
         } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
             PushArgument(&list, pair, true); // a temporary: already the copy
         } else {
-            passed = PassEvaluatedArgument(cx, &list, &at, close, number, byValue);
+            // Through a copy, so that `at` itself can stay in a register.
+            TokenNode* moved = at;
+            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
+            at = moved;
         }
         if (!passed || !StepOverComma(cx, &at, close, number)) {
             ClearArgList(&list);
@@ -273,4 +307,24 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
     ClearArgList(&list);
     return result != nullptr;
+}
+
+bool ResolveCall(InterpContext* cx, TokenNode* open) {
+    if (open->code == TOK_CALL_OPEN) {
+        FunctionDef* function = FindFunction(cx, open->operand.text, true);
+        if (!function)
+            return false;
+        // Resolved once: later evaluations of this call skip the lookup.
+        FreeMemory(open->operand.text);
+        open->code = TOK_CALL_RESOLVED;
+        open->operand.function = function;
+        return true;
+    }
+    // The function was replaced or removed since this call was resolved:
+    // the call goes to whatever now has its name.
+    FunctionDef* function = FindFunction(cx, open->operand.function->name, true);
+    if (!function)
+        return false;
+    open->operand.function = function;
+    return true;
 }

@@ -3,9 +3,11 @@
 // the caller and carries the outcome and the returned value back.
 #pragma once
 
+#include "eval/EvalStack.h"
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
 #include "eval/WholeSlots.h"
+#include "frontend/FunctionTable.h"
 #include "frontend/TokenCodes.h"
 #include "frontend/TokenNode.h"
 
@@ -35,6 +37,29 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 // by value; 1501 for an argument that does not evaluate), calls, and moves
 // the returned value onto `stack`. Returns whether a value was pushed.
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
+
+// Resolves the call at `open` to its function: by name when it is a
+// TOK_CALL_OPEN (which becomes a TOK_CALL_RESOLVED), and again when its
+// function was replaced or removed. False (1403 raised) when no function
+// has the name.
+bool ResolveCall(InterpContext* cx, TokenNode* open);
+
+// The call operand at `open` (TOK_CALL_OPEN or TOK_CALL_RESOLVED), executed:
+// resolved when it needs it, evaluated, and its value pushed, or a
+// placeholder for a function that returns nothing (using it raises 1608).
+// False when the call or its resolution fails; the current token is left
+// where the call left it.
+inline bool PushCallOperand(InterpContext* cx, EvalStack& stack, TokenNode* open) {
+    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) &&
+        !ResolveCall(cx, open))
+        return false;
+    bool returned = EvaluateCall(cx, stack, open);
+    if (cx->runState != RunState::Normal)
+        return false;
+    if (!returned)
+        stack.PushPlaceholder(); // void: using it raises 1608
+    return true;
+}
 
 // Runs a script function's body in its call context `cx`: binds its names on
 // the first call, gives the call its local slots, runs the statements and

@@ -62,28 +62,9 @@ bool Group(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execu
 
 bool CallOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execute) {
     TokenNode* open = *position;
-    if (execute && open->code == TOK_CALL_OPEN) {
-        FunctionDef* function = FindFunction(cx, open->operand.text, true);
-        if (!function)
-            return false;
-        // Resolved once: later evaluations of this call skip the lookup.
-        FreeMemory(open->operand.text);
-        open->code = TOK_CALL_RESOLVED;
-        open->operand.function = function;
-    } else if (execute && open->operand.function->detached) {
-        // The function was replaced or removed since this call was resolved:
-        // the call goes to whatever now has its name.
-        FunctionDef* function = FindFunction(cx, open->operand.function->name, true);
-        if (!function)
-            return false;
-        open->operand.function = function;
-    }
     if (execute) {
-        bool returned = EvaluateCall(cx, stack, open);
-        if (cx->runState != RunState::Normal)
+        if (!PushCallOperand(cx, stack, open))
             return false;
-        if (!returned)
-            stack.PushPlaceholder(); // void: using it raises 1608
     } else {
         stack.PushPlaceholder();
     }

@@ -3,7 +3,10 @@
 // each per-run table, stacked on its parent's, or shares the parent's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 class HostScreen;
 struct DefineTable;
@@ -43,7 +46,8 @@ struct InterpContext {
     uint32_t errorLine;
     HostScreen* screen;
 
-    // Start empty.
+    // Start empty. A call context is not cleared first: StartCallContext
+    // (Call.cpp) sets each of these, so a field added here is set there too.
     InterpContext* parent;
     InterpContext* child;
     uint8_t ownMask;
@@ -65,16 +69,10 @@ struct InterpContext {
 
 // The first nine fields, which every context takes from the one it is made
 // under (a run context and a call context alike).
+// They lead the record, so every call copies them as one block.
 inline void InheritFromParent(InterpContext* cx, const InterpContext* parent) {
-    cx->defines = parent->defines;
-    cx->globals = parent->globals;
-    cx->functions = parent->functions;
-    cx->builtinGroups = parent->builtinGroups;
-    cx->exitCallbacks = parent->exitCallbacks;
-    cx->errorToken = parent->errorToken;
-    cx->errorFile = parent->errorFile;
-    cx->errorLine = parent->errorLine;
-    cx->screen = parent->screen;
+    static_assert(std::is_trivially_copyable_v<InterpContext>);
+    std::memcpy(static_cast<void*>(cx), parent, offsetof(InterpContext, parent));
 }
 
 // The top context of the process: owns every table (new, without parents),

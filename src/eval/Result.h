@@ -1,6 +1,7 @@
 // The result slot of a call context.
 #pragma once
 
+#include "eval/ArgList.h"
 #include "eval/InterpContext.h"
 #include "eval/Value.h"
 
@@ -38,5 +39,28 @@ inline bool SetResult(InterpContext* cx, Value* value, ResultKind kind) {
     }
     cx->result = value;
     cx->resultKind = kind;
+    return true;
+}
+
+// `return p;` of a parameter whose argument is a number that the caller
+// made for the call (n - 1, a copied literal) and that nothing but the
+// call's binding holds: that number itself becomes the result, handed back
+// to the caller instead of a copy of it (the caller's list stops owning it;
+// the body ends with the return, so the parameter changes no more). False,
+// with nothing done, for anything else.
+inline bool ReturnOwnArgument(InterpContext* cx, int32_t slot, Value* value) {
+    ArgList* list = cx->args;
+    if (slot >= 0 || cx->result || !list)
+        return false;
+    uint32_t index = static_cast<uint32_t>(-(int64_t(slot) + 1));
+    if (index >= cx->argCount || list->owned[index] != OwnedEntry || list->values[index] != value)
+        return false;
+    const DataBlock* block = value->block;
+    if (value->bindingWord != 1 || block->refCount != 1 || block->dimensions != 0 ||
+        !IsNumericType(block->type) || value->isLiteralText)
+        return false;
+    list->owned[index] = BorrowedEntry;
+    cx->result = value;
+    cx->resultKind = ResultKind::New;
     return true;
 }

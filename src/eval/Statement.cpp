@@ -405,7 +405,115 @@ bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** p
     }
     cx->errorToken = after;
     *position = Step(after, cx);
+    if (executing && at->code == TOK_LOCAL && ReturnOwnArgument(cx, at->operand.slot, value))
+        return true;
     *failed = executing && !SetResult(cx, value, ResultKind::Copy);
+    return true;
+}
+
+// One operand of a `return x op y;` that CallPairReturn takes: a call, or a
+// literal, global or local.
+bool IsPairOperand(const TokenNode* token) {
+    return token->code == TOK_CALL_RESOLVED || token->code == TOK_CALL_OPEN ||
+           token->code == TOK_VALUE || token->code == TOK_LOCAL;
+}
+
+// The token right after an operand that IsPairOperand took.
+TokenNode* AfterPairOperand(TokenNode* token) {
+    bool call = token->code == TOK_CALL_RESOLVED || token->code == TOK_CALL_OPEN;
+    return call ? token->partner->next : token->next;
+}
+
+// Pushes operand `at` as Evaluate pushes it; false when it fails (the error
+// is raised).
+bool PushPairOperand(InterpContext* cx, EvalStack& stack, TokenNode* at) {
+    if (at->code == TOK_CALL_RESOLVED || at->code == TOK_CALL_OPEN)
+        return PushCallOperand(cx, stack, at);
+    if (at->code == TOK_VALUE) {
+        stack.PushToken(at);
+        return true;
+    }
+    Value* local = ExistingLocal(cx->locals, at->operand.slot);
+    if (!local && !(local = LocalSlot(cx, at->operand.slot)))
+        return false;
+    stack.PushValue(local, Ownership::Borrowed);
+    return true;
+}
+
+// `return x op y;` with a call on at least one side of a binary operator
+// from | to % (the other side a call, literal, global or local), written
+// without markers: the operands go on the stack and the operator is applied
+// exactly as the operator loop would do it, without the loop. False, with
+// nothing done, when the tokens have any other shape; else `*stack` holds
+// the value and `*position` and the current token are where Evaluate would
+// leave them.
+bool CallPairReturn(InterpContext* cx, EvalStack& stack, TokenNode* at, TokenNode** position,
+                    bool* ok) {
+    if (!IsPairOperand(at))
+        return false;
+    TokenNode* op = AfterPairOperand(at);
+    if (!op || op->code == TOK_PLUS || op->code == TOK_MINUS)
+        return false;
+    int level = PrecedenceClass(op->code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return false;
+    TokenNode* second = op->next;
+    if (!second || !IsPairOperand(second))
+        return false;
+    TokenNode* semicolon = AfterPairOperand(second);
+    if (!semicolon || semicolon->code != TOK_SEMICOLON)
+        return false;
+    if ((at->code == TOK_VALUE || at->code == TOK_LOCAL) &&
+        (second->code == TOK_VALUE || second->code == TOK_LOCAL))
+        return false; // PlainReturn's case, or the general path's
+    *ok = false;
+    if (!PushPairOperand(cx, stack, at))
+        return true;
+    cx->errorToken = op;
+    stack.PushToken(op);
+    cx->errorToken = second;
+    if (!PushPairOperand(cx, stack, second))
+        return true;
+    cx->errorToken = semicolon;
+    // Two integers with a temporary on the left, mostly two calls that
+    // returned numbers: what the operator's integer path does, taken here.
+    Value* left = stack.At(3).value;
+    int32_t* a = IntegerSlot(left);
+    int32_t* b = a ? IntegerSlot(stack.TopValue()) : nullptr;
+    int32_t number;
+    if (b && stack.At(3).ownership == Ownership::Owned && IsPrivateInteger(left) &&
+        WholeResult(op->code, *a, *b, &number)) {
+        *a = number;
+        stack.Pop();
+        stack.Pop();
+    } else if (!ApplyOperator(cx, stack)) {
+        RaiseError(cx, ErrorNumber::None);
+        return true;
+    }
+    *position = Step(semicolon, cx);
+    *ok = true;
+    return true;
+}
+
+// The value that a return statement's expression left on `stack` becomes
+// the call's result. False when the copy cannot be made.
+bool ReturnValue(InterpContext* cx, EvalStack& stack) {
+    Value* value = stack.TopValue();
+    if (!value->IsLvalue() && !value->isLiteralText &&
+        stack.At(1).ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        SetResult(cx, stack.Take().value, ResultKind::New);
+    } else if (value->isLiteralText) {
+        // The caller gets a string of its own, never the literal.
+        Value* text = NewValue(TypeUndefined, 0);
+        if (!AssignText(text, cx, value)) {
+            ReleaseValue(text);
+            return false;
+        }
+        SetResult(cx, text, ResultKind::New);
+    } else if (!SetResult(cx, value, ResultKind::Copy)) {
+        return false;
+    }
     return true;
 }
 
@@ -421,8 +529,14 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
         return executing ? uint16_t(OutReturn) : Finished(mask);
     }
     EvalStack stack;
+    bool ok = false;
+    if (executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
+        if (!ok || !ReturnValue(cx, stack))
+            return RunStateOutcome(cx);
+        return OutReturn;
+    }
     bool produced = false;
-    bool ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
+    ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     if (!ok) {
@@ -432,24 +546,8 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     *position = at;
     if (!executing)
         return Finished(mask);
-    if (produced) {
-        Value* value = stack.TopValue();
-        if (!value->IsLvalue() && !value->isLiteralText &&
-            stack.At(1).ownership == Ownership::Owned) {
-            // A temporary that nobody else holds is already the copy.
-            SetResult(cx, stack.Take().value, ResultKind::New);
-        } else if (value->isLiteralText) {
-            // The caller gets a string of its own, never the literal.
-            Value* text = NewValue(TypeUndefined, 0);
-            if (!AssignText(text, cx, value)) {
-                ReleaseValue(text);
-                return RunStateOutcome(cx);
-            }
-            SetResult(cx, text, ResultKind::New);
-        } else if (!SetResult(cx, value, ResultKind::Copy)) {
-            return RunStateOutcome(cx);
-        }
-    }
+    if (produced && !ReturnValue(cx, stack))
+        return RunStateOutcome(cx);
     return OutReturn;
 }
 

@@ -120,9 +120,4 @@ void FreeFunctionDef(FunctionDef* def) {
     delete def;
 }
 
-void HoldFunction(FunctionDef* def) { ++def->activeCalls; }
-
-void ReleaseFunction(FunctionDef* def) {
-    if (--def->activeCalls == 0 && def->detached)
-        FreeFunctionBody(def);
-}
+void FreeDetachedBody(FunctionDef* def) { FreeFunctionBody(def); }

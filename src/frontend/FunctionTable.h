@@ -73,6 +73,13 @@ void RemoveFunction(FunctionTable* table, const char* name);
 
 void FreeFunctionDef(FunctionDef* def);
 
+// The body of a detached definition that no call runs any more.
+void FreeDetachedBody(FunctionDef* def);
+
 // A running call holds the definition so that replacing it mid-call is safe.
-void HoldFunction(FunctionDef* def);
-void ReleaseFunction(FunctionDef* def);
+// Every call takes and drops a hold, so both are inline.
+inline void HoldFunction(FunctionDef* def) { ++def->activeCalls; }
+inline void ReleaseFunction(FunctionDef* def) {
+    if (--def->activeCalls == 0 && def->detached)
+        FreeDetachedBody(def);
+}
