@@ -10,8 +10,11 @@
 #include <cstdint>
 
 enum StatementShape : uint8_t {
-    ShapeStatementOther = 1,  // starts with a variable: PlainStatement decides each time
-    ShapeStatementGeneral,    // never plain: Evaluate runs it
+    ShapeStatementGeneral = 1, // never plain: Evaluate runs it
+    ShapeStatementSetCall,     // v = f(...); and the other assignments of a call's value
+    ShapeStatementCall,        // f(...);
+    LastEvaluatedShape = ShapeStatementCall, // up to here the general statement runs them
+    ShapeStatementOther,      // starts with a variable: PlainStatement decides each time
     ShapeStatementStep,       // v++; v--;
     ShapeStatementSet,        // v = a; v += a; v -= a;
     ShapeStatementSetPair,    // the same with a op b on the right
