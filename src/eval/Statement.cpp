@@ -1081,6 +1081,23 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
     return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
 }
 
+// ApplyOperator for `v op= value` with the variable, the operator and the
+// value on `stack`: an integer variable given, increased or decreased by a
+// returned integer (a call's value, mostly) is done here exactly as the
+// operator's integer path does it.
+[[gnu::always_inline]] inline bool AssignCallValue(InterpContext* cx, EvalStack& stack,
+                                                   TokenCode code) {
+    Value* left = stack.At(3).value;
+    int32_t* to = IntegerSlot(left);
+    int32_t* from = to && left->IsLvalue() ? IntegerSlot(stack.TopValue()) : nullptr;
+    if (!from || !IsSetCode(code))
+        return ApplyOperator(cx, stack);
+    SetNumber(to, code, *from);
+    stack.Pop();
+    stack.Pop();
+    return true;
+}
+
 // `v op= f(...);` and `f(...);` (or with the ) of a for's increment for the
 // semicolon), executed: the variable, the operator and the call's value go
 // on the stack and the operator is applied exactly as Evaluate would do it,
@@ -1096,7 +1113,16 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     if (assign) {
         TokenNode* op = start->next;
         call = op->next;
-        ok = PushPairOperand(cx, stack, start);
+        // The variable as Evaluate pushes it: a local is made when it is new.
+        if (start->code == TOK_VALUE) {
+            stack.PushToken(start);
+        } else {
+            Value* local = ExistingLocal(cx->locals, start->operand.slot);
+            if (!local && !(local = LocalSlot(cx, start->operand.slot)))
+                ok = false;
+            else
+                stack.PushValue(local, Ownership::Borrowed);
+        }
         if (ok) {
             cx->errorToken = op;
             stack.PushToken(op);
@@ -1107,7 +1133,7 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     TokenNode* end = call->partner->next;
     if (ok) {
         cx->errorToken = end;
-        if (assign && !ApplyOperator(cx, stack)) {
+        if (assign && !AssignCallValue(cx, stack, start->next->code)) {
             RaiseError(cx, ErrorNumber::None);
             ok = false;
         }
