@@ -885,6 +885,10 @@ bool IsPlainEnd(const TokenNode* token) {
     return token && (token->code == TOK_SEMICOLON || token->code == TOK_GROUP_CLOSE);
 }
 
+bool IsCallToken(const TokenNode* token) {
+    return token && (token->code == TOK_CALL_OPEN || token->code == TOK_CALL_RESOLVED);
+}
+
 bool IsSetCode(TokenCode code) {
     return code == TOK_ASSIGN || code == TOK_ADD_ASSIGN || code == TOK_SUB_ASSIGN;
 }
@@ -892,10 +896,15 @@ bool IsSetCode(TokenCode code) {
 // What PlainStatement would find in the tokens at `start`, as far as the
 // tokens alone decide it.
 [[gnu::noinline]] uint8_t StatementShapeAt(const TokenNode* start) {
+    if (IsCallToken(start))
+        return IsPlainEnd(start->partner->next) ? ShapeStatementCall : ShapeStatementGeneral;
     const TokenNode* op = start->next;
     if (!op || !IsPlainToken(start))
         return ShapeStatementGeneral;
     TokenCode code = op->code;
+    if (PrecedenceClass(code) == PrecedenceClass(TOK_ASSIGN) && IsCallToken(op->next) &&
+        IsPlainEnd(op->next->partner->next))
+        return ShapeStatementSetCall;
     if (code == TOK_INC || code == TOK_DEC)
         return IsPlainEnd(op->next) ? ShapeStatementStep : ShapeStatementGeneral;
     if (IsSetCode(code)) {
@@ -1067,9 +1076,74 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
     uint8_t shape = start->shape;
     if (shape == 0 || shape > LastStatementShape)
         start->shape = shape = StatementShapeAt(start);
-    if (shape == ShapeStatementGeneral)
+    if (shape <= LastEvaluatedShape)
         return false;
     return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
+}
+
+// ApplyOperator for `v op= value` with the variable, the operator and the
+// value on `stack`: an integer variable given, increased or decreased by a
+// returned integer (a call's value, mostly) is done here exactly as the
+// operator's integer path does it.
+[[gnu::always_inline]] inline bool AssignCallValue(InterpContext* cx, EvalStack& stack,
+                                                   TokenCode code) {
+    Value* left = stack.At(3).value;
+    int32_t* to = IntegerSlot(left);
+    int32_t* from = to && left->IsLvalue() ? IntegerSlot(stack.TopValue()) : nullptr;
+    if (!from || !IsSetCode(code))
+        return ApplyOperator(cx, stack);
+    SetNumber(to, code, *from);
+    stack.Pop();
+    stack.Pop();
+    return true;
+}
+
+// `v op= f(...);` and `f(...);` (or with the ) of a for's increment for the
+// semicolon), executed: the variable, the operator and the call's value go
+// on the stack and the operator is applied exactly as Evaluate would do it,
+// without its operand and operator loops, and the current token is moved
+// where Evaluate moves it. The tokens hold no markers (the shape has seen
+// them), so each step lands on the next token.
+uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool assign) {
+    InterpContext* cx = run.cx;
+    TokenNode* start = *position;
+    TokenNode* call = start;
+    EvalStack stack;
+    bool ok = true;
+    if (assign) {
+        TokenNode* op = start->next;
+        call = op->next;
+        // The variable as Evaluate pushes it: a local is made when it is new.
+        if (start->code == TOK_VALUE) {
+            stack.PushToken(start);
+        } else {
+            Value* local = ExistingLocal(cx->locals, start->operand.slot);
+            if (!local && !(local = LocalSlot(cx, start->operand.slot)))
+                ok = false;
+            else
+                stack.PushValue(local, Ownership::Borrowed);
+        }
+        if (ok) {
+            cx->errorToken = op;
+            stack.PushToken(op);
+            cx->errorToken = call;
+        }
+    }
+    ok = ok && PushCallOperand(cx, stack, call);
+    TokenNode* end = call->partner->next;
+    if (ok) {
+        cx->errorToken = end;
+        if (assign && !AssignCallValue(cx, stack, start->next->code)) {
+            RaiseError(cx, ErrorNumber::None);
+            ok = false;
+        }
+    }
+    if (!ok || cx->runState != RunState::Normal) {
+        StatementNotEvaluated(cx, start);
+        return RunStateOutcome(cx);
+    }
+    *position = end->code == TOK_SEMICOLON ? Step(end, cx) : end;
+    return Finished(mask);
 }
 
 // The statement through Evaluate; out of line, so that the statement loop
@@ -1078,6 +1152,9 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
                                                       uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
+    uint8_t shape = start->shape;
+    if ((shape == ShapeStatementSetCall || shape == ShapeStatementCall) && Executing(run, walk))
+        return CallStatement(run, position, mask, shape == ShapeStatementSetCall);
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;
@@ -1168,7 +1245,7 @@ bool StackTooLow() {
         uint8_t shape = start->shape;
         if (shape == 0 || shape > LastStatementShape)
             start->shape = shape = StatementShapeAt(start);
-        if (shape != ShapeStatementGeneral && (ShapedStatement(cx, shape, start, &inside) ||
+        if (shape > LastEvaluatedShape && (ShapedStatement(cx, shape, start, &inside) ||
                                                LoneStatement(cx, start, &inside)))
             continue;
         inner = GeneralExpressionStatement(run, &inside, mask, true);
@@ -1207,7 +1284,7 @@ bool StackTooLow() {
     uint8_t shape = at->shape;
     if (shape == 0 || shape > LastStatementShape)
         at->shape = shape = StatementShapeAt(at);
-    if (shape != ShapeStatementGeneral &&
+    if (shape > LastEvaluatedShape &&
         (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
         return Finished(mask);
     return GeneralExpressionStatement(run, position, mask, true);

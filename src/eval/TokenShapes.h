@@ -10,13 +10,16 @@
 #include <cstdint>
 
 enum StatementShape : uint8_t {
-    ShapeStatementOther = 1,  // starts with a variable: PlainStatement decides each time
-    ShapeStatementGeneral,    // never plain: Evaluate runs it
-    ShapeStatementStep,       // v++; v--;
-    ShapeStatementSet,        // v = a; v += a; v -= a;
-    ShapeStatementSetPair,    // the same with a op b on the right
-    ShapeStatementSetElement, // the same with a[i] on the right
-    ShapeStatementElementSet, // v[i] = a; v[i] += a; v[i] -= a;
+    ShapeStatementGeneral = 1, // never plain: Evaluate runs it
+    ShapeStatementSetCall,     // v = f(...); and the other assignments of a call's value
+    ShapeStatementCall,        // f(...);
+    LastEvaluatedShape = ShapeStatementCall, // the general statement runs the shapes up to here
+    ShapeStatementOther,       // starts with a variable: PlainStatement decides each time
+    ShapeStatementStep,        // v++; v--;
+    ShapeStatementSet,         // v = a; v += a; v -= a;
+    ShapeStatementSetPair,     // the same with a op b on the right
+    ShapeStatementSetElement,  // the same with a[i] on the right
+    ShapeStatementElementSet,  // v[i] = a; v[i] += a; v[i] -= a;
     LastStatementShape = ShapeStatementElementSet,
 };
 
