@@ -655,10 +655,8 @@ int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* las
     int32_t* slot = number ? IntegerSlot(number) : nullptr;
     if (!slot)
         return nullptr;
-    int32_t at =
-        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(*slot));
-    int64_t offset = int64_t(at) - block->firstIndex;
-    if (offset < 0 || offset >= int64_t(block->length))
+    int64_t offset = StoredSlotOffset(block, value->position, *slot);
+    if (offset < 0)
         return nullptr;
     return static_cast<int32_t*>(block->storage.elements) + offset;
 }

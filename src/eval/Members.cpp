@@ -95,10 +95,8 @@ Value* StoredElementMember(Value* array, int32_t index, const char* name, bool c
     DataBlock* block = array->block;
     if (block->type != TypeStructure || block->dimensions != 1 || array->IsElement())
         return nullptr;
-    int32_t at =
-        static_cast<int32_t>(static_cast<uint32_t>(array->position) + static_cast<uint32_t>(index));
-    int64_t offset = int64_t(at) - block->firstIndex;
-    if (offset < 0 || offset >= int64_t(block->length))
+    int64_t offset = StoredSlotOffset(block, array->position, index);
+    if (offset < 0)
         return nullptr;
     MemberList* members;
     std::memcpy(&members, static_cast<unsigned char*>(block->storage.elements) +

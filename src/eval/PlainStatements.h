@@ -130,10 +130,8 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
     int32_t* slot = number ? IntegerSlot(number) : nullptr;
     if (!slot)
         return nullptr;
-    int32_t at = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
-                                      static_cast<uint32_t>(*slot));
-    int64_t offset = int64_t(at) - block->firstIndex;
-    if (offset < 0 || offset >= int64_t(block->length))
+    int64_t offset = StoredSlotOffset(block, value->position, *slot);
+    if (offset < 0)
         return nullptr;
     return static_cast<int32_t*>(block->storage.elements) + offset;
 }
@@ -145,10 +143,8 @@ int32_t* StoredIntegerElement(Value* array, int32_t index) {
     DataBlock* block = array->block;
     if (block->dimensions != 1 || block->type != TypeInteger)
         return nullptr;
-    int32_t at =
-        static_cast<int32_t>(static_cast<uint32_t>(array->position) + static_cast<uint32_t>(index));
-    int64_t offset = int64_t(at) - block->firstIndex;
-    if (offset < 0 || offset >= int64_t(block->length))
+    int64_t offset = StoredSlotOffset(block, array->position, index);
+    if (offset < 0)
         return nullptr;
     return static_cast<int32_t*>(block->storage.elements) + offset;
 }
@@ -234,10 +230,8 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
     int32_t index;
     if (block->dimensions != 1 || block->type != TypeByte || !PlainIndexNumber(cx, open, &index))
         return false;
-    int32_t at =
-        static_cast<int32_t>(static_cast<uint32_t>(value->position) + static_cast<uint32_t>(index));
-    int64_t offset = int64_t(at) - block->firstIndex;
-    if (offset < 0 || offset >= int64_t(block->length))
+    int64_t offset = StoredSlotOffset(block, value->position, index);
+    if (offset < 0)
         return false;
     *number = static_cast<const uint8_t*>(block->storage.elements)[offset];
     *last = open->partner;
@@ -510,10 +504,8 @@ bool IsSetCode(TokenCode code) {
         int32_t* index = block->dimensions == 1 ? ShapeInteger(cx, open->next) : nullptr;
         if (!index)
             return false;
-        int32_t at = static_cast<int32_t>(static_cast<uint32_t>(value->position) +
-                                          static_cast<uint32_t>(*index));
-        int64_t offset = int64_t(at) - block->firstIndex;
-        if (offset < 0 || offset >= int64_t(block->length))
+        int64_t offset = StoredSlotOffset(block, value->position, *index);
+        if (offset < 0)
             return false;
         // A byte is read unsigned; the whole-number target keeps its type.
         int32_t number;

@@ -92,6 +92,16 @@ struct Value {
     bool IsLvalue() const { return bindingWord != 0; }
 };
 
+// The slot offset of element `position + index` of a one-dimensional
+// block (the sum wraps at 32 bits, as index arithmetic does), or -1 when the
+// block does not store that element.
+inline int64_t StoredSlotOffset(const DataBlock* block, int32_t position, int32_t index) {
+    int32_t at =
+        static_cast<int32_t>(static_cast<uint32_t>(position) + static_cast<uint32_t>(index));
+    int64_t offset = int64_t(at) - block->firstIndex;
+    return offset >= 0 && offset < int64_t(block->length) ? offset : -1;
+}
+
 struct Member {
     Member* next;
     char* name; // as first written
