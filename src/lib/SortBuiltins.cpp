@@ -25,20 +25,68 @@
 
 namespace {
 
+union Number {
+    double real;
+    int32_t whole;
+    uint8_t byte;
+};
+
+// One copy of an element. A copy of an element of an array of numbers is
+// kept as the number itself, in line, so that the merge passes stream
+// through the items instead of chasing a handle and a block for each; it
+// gets a handle only for the length of a comparison, or for good once the
+// comparison function has done something to it that a number cannot hold.
+struct SortItem {
+    Value* value; // a handle the job binds, or null for a plain number
+    Number number;
+    uint8_t type;
+};
+
 // The copies of the elements and the comparison function that orders them.
 struct SortJob {
     InterpContext* cx = nullptr;
     FunctionDef* compare = nullptr;
-    std::vector<Value*> items;
+    std::vector<SortItem> items;
     bool failed = false;
 
     ~SortJob() {
-        for (Value* item : items) {
-            DropBinding(item);
-            ReleaseValue(item);
+        for (SortItem& item : items) {
+            if (item.value) {
+                DropBinding(item.value);
+                ReleaseValue(item.value);
+            }
         }
     }
 };
+
+// The handle a comparison passes for the item: its own, or a temporary
+// holding its number, bound by the job like a variable for the call (a
+// call lets go of a borrowed argument that nothing binds any more).
+Value* ArgumentFor(const SortItem& item) {
+    if (item.value)
+        return item.value;
+    Value* temporary = NewValue(item.type, 0);
+    WriteScalar(temporary, &item.number, item.type);
+    AddBinding(temporary);
+    return temporary;
+}
+
+// After the call: a temporary that nothing else holds and that is still a
+// number goes back into the item as its number, whatever the function
+// assigned to it; any other temporary stays as the item's handle.
+void Settle(SortItem* item, Value* argument) {
+    if (item->value)
+        return;
+    if (argument->bindingWord == 1 && argument->block->refCount == 1 &&
+        IsNumericScalar(argument)) {
+        item->type = TypeOf(argument);
+        ReadScalar(argument, &item->number, item->type);
+        DropBinding(argument);
+        ReleaseValue(argument);
+        return;
+    }
+    item->value = argument;
+}
 
 // A comparison's result read as an integer; an integer temporary, what
 // the functions nearly always return, is read from its block at once.
@@ -53,7 +101,7 @@ int32_t ResultAsInteger(Value* result) {
 // (an error or exit inside the function, or a result that is not a number,
 // 5111) the job is failed and every further comparison gives 0 without
 // calling the script.
-int32_t Order(SortJob* job, Value* a, Value* b) {
+int32_t OrderValues(SortJob* job, Value* a, Value* b) {
     if (job->failed)
         return 0;
     // On the stack, as the evaluator keeps the list of a call it makes.
@@ -74,11 +122,22 @@ int32_t Order(SortJob* job, Value* a, Value* b) {
     return order;
 }
 
+int32_t Order(SortJob* job, SortItem* a, SortItem* b) {
+    if (job->failed)
+        return 0;
+    Value* first = ArgumentFor(*a);
+    Value* second = ArgumentFor(*b);
+    int32_t order = OrderValues(job, first, second);
+    Settle(a, first);
+    Settle(b, second);
+    return order;
+}
+
 // Bottom-up merge sort of job->items; stops comparing once the job fails.
 void MergeSort(SortJob* job) {
-    std::vector<Value*>& items = job->items;
+    std::vector<SortItem>& items = job->items;
     size_t count = items.size();
-    std::vector<Value*> merged(count);
+    std::vector<SortItem> merged(count);
     for (size_t width = 1; width < count && !job->failed; width *= 2) {
         for (size_t low = 0; low < count; low += 2 * width) {
             size_t middle = std::min(low + width, count);
@@ -86,7 +145,7 @@ void MergeSort(SortJob* job) {
             size_t left = low, right = middle, out = low;
             while (left < middle && right < high) {
                 // Ties take the left one first: the sort is stable.
-                if (Order(job, items[right], items[left]) < 0)
+                if (Order(job, &items[right], &items[left]) < 0)
                     merged[out++] = items[right++];
                 else
                     merged[out++] = items[left++];
@@ -107,12 +166,6 @@ bool IsNumberArray(const Value* array) {
     const DataBlock* block = array->block;
     return !array->IsElement() && block->dimensions == 1 && IsNumericType(block->type);
 }
-
-union Number {
-    double real;
-    int32_t whole;
-    uint8_t byte;
-};
 
 // The common start of qsort and bsearch: the count when it is given (at
 // `countIndex`, or none for -1), the array and the comparison function.
@@ -148,12 +201,9 @@ bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t
     if (IsNumberArray(*array)) {
         uint8_t type = TypeOf(*array);
         for (int64_t i = 0; i < count; ++i) {
-            Number number{};
-            ReadElement(*array, static_cast<int32_t>(i), &number, type);
-            Value* copy = NewValue(type, 0);
-            WriteScalar(copy, &number, type);
-            AddBinding(copy);
-            job->items.push_back(copy);
+            SortItem item{nullptr, {}, type};
+            ReadElement(*array, static_cast<int32_t>(i), &item.number, type);
+            job->items.push_back(item);
         }
         return true;
     }
@@ -163,7 +213,7 @@ bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t
         // Bound for as long as the job holds it, like a variable: a call
         // lets go of a borrowed argument that nothing binds any more.
         AddBinding(copy);
-        job->items.push_back(copy);
+        job->items.push_back(SortItem{copy, {}, TypeUndefined});
         if (TypeOf(element.get()) != TypeUndefined && !Assign(copy, cx, element.get()))
             return false;
     }
@@ -183,19 +233,31 @@ int BuiltinQsort(InterpContext* cx) {
     if (job.failed)
         return 0;
     for (size_t i = 0; i < job.items.size(); ++i) {
-        Value* item = job.items[i];
-        if (TypeOf(item) == TypeUndefined)
-            continue;
+        const SortItem& item = job.items[i];
         // The comparisons may have changed the array or the copies (they
         // are the function's parameters), so the shapes are looked at now.
-        if (IsNumberArray(array) && IsNumericScalar(item)) {
+        if (!item.value) {
+            if (IsNumberArray(array)) {
+                WriteElement(array, static_cast<int32_t>(i), &item.number, item.type);
+                continue;
+            }
+            HeldValue number(NewValue(item.type, 0));
+            WriteScalar(number.get(), &item.number, item.type);
+            HeldValue element(ElementOf(array, static_cast<int32_t>(i), true));
+            if (!Assign(element.get(), cx, number.get()))
+                return 0;
+            continue;
+        }
+        if (TypeOf(item.value) == TypeUndefined)
+            continue;
+        if (IsNumberArray(array) && IsNumericScalar(item.value)) {
             Number number{};
-            ReadScalar(item, &number, TypeOf(item));
-            WriteElement(array, static_cast<int32_t>(i), &number, TypeOf(item));
+            ReadScalar(item.value, &number, TypeOf(item.value));
+            WriteElement(array, static_cast<int32_t>(i), &number, TypeOf(item.value));
             continue;
         }
         HeldValue element(ElementOf(array, static_cast<int32_t>(i), true));
-        if (!Assign(element.get(), cx, item))
+        if (!Assign(element.get(), cx, item.value))
             return 0;
     }
     return 0;
@@ -220,7 +282,10 @@ int BuiltinBsearch(InterpContext* cx) {
     size_t low = 0, high = job.items.size();
     while (low < high) {
         size_t middle = low + (high - low) / 2;
-        int32_t order = Order(&job, key, job.items[middle]);
+        SortItem* item = &job.items[middle];
+        Value* element = ArgumentFor(*item);
+        int32_t order = OrderValues(&job, key, element);
+        Settle(item, element);
         if (job.failed)
             return 0;
         if (order < 0) {
