@@ -59,6 +59,24 @@ struct SortJob {
     }
 };
 
+// The number of a numeric scalar block, in the form of its own type.
+void StoreNumber(DataBlock* block, const Number& number) {
+    switch (block->type) {
+    case TypeByte: block->storage.byteValue = number.byte; break;
+    case TypeInteger: block->storage.intValue = number.whole; break;
+    default: block->storage.floatValue = number.real; break;
+    }
+}
+Number LoadNumber(const DataBlock* block) {
+    Number number{};
+    switch (block->type) {
+    case TypeByte: number.byte = block->storage.byteValue; break;
+    case TypeInteger: number.whole = block->storage.intValue; break;
+    default: number.real = block->storage.floatValue; break;
+    }
+    return number;
+}
+
 // The handle a comparison passes for the item: its own, or a temporary
 // holding its number, bound by the job like a variable for the call (a
 // call lets go of a borrowed argument that nothing binds any more).
@@ -66,7 +84,7 @@ Value* ArgumentFor(const SortItem& item) {
     if (item.value)
         return item.value;
     Value* temporary = NewValue(item.type, 0);
-    WriteScalar(temporary, &item.number, item.type);
+    StoreNumber(temporary->block, item.number);
     AddBinding(temporary);
     return temporary;
 }
@@ -80,7 +98,7 @@ void Settle(SortItem* item, Value* argument) {
     if (argument->bindingWord == 1 && argument->block->refCount == 1 &&
         IsNumericScalar(argument)) {
         item->type = TypeOf(argument);
-        ReadScalar(argument, &item->number, item->type);
+        item->number = LoadNumber(argument->block);
         DropBinding(argument);
         ReleaseValue(argument);
         return;
