@@ -11,6 +11,7 @@
 #include "eval/Stepping.h"
 #include "eval/TokenShapes.h"
 #include "eval/Memory.h"
+#include "eval/PlainConditions.h"
 #include "eval/Value.h"
 #include "eval/WholeSlots.h"
 #include "frontend/FunctionTable.h"
@@ -704,59 +705,6 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
              : code == TOK_GE ? a >= b
              : code == TOK_EQ ? a == b
                               : a != b;
-    cx->errorToken = next;
-    *after = next;
-    return true;
-}
-
-bool IsComparison(TokenCode code) {
-    return code == TOK_LT || code == TOK_LE || code == TOK_GT || code == TOK_GE ||
-           code == TOK_EQ || code == TOK_NE;
-}
-
-bool IsPlainToken(const TokenNode* token) {
-    return token && (token->code == TOK_VALUE || token->code == TOK_LOCAL);
-}
-
-// What the tokens of a condition at `first` are, as far as the tokens alone
-// decide it: a comparison of two plain operands, or anything else.
-[[gnu::noinline]] uint8_t ConditionShapeAt(const TokenNode* first) {
-    const TokenNode* op = first->next;
-    if (IsPlainToken(first) && op && IsComparison(op->code) && IsPlainToken(op->next))
-        return ShapeConditionCompare;
-    return ShapeConditionOther;
-}
-
-// PlainComparison for a condition whose shape is a comparison of two plain
-// operands: only the end and the values are left to check.
-[[gnu::always_inline]] inline bool ShapedComparison(InterpContext* cx, TokenNode* first,
-                                                    TokenNode* end, TokenCode endCode,
-                                                    TokenNode** after, bool* truth) {
-    TokenNode* op = first->next;
-    TokenNode* second = op->next;
-    TokenNode* next = second->next;
-    if (!next || (next != end && (!endCode || next->code != endCode)))
-        return false;
-    Value* left = first->code == TOK_VALUE ? first->operand.value
-                                           : ExistingLocal(cx->locals, first->operand.slot);
-    int32_t* a = left ? IntegerSlot(left) : nullptr;
-    if (!a)
-        return false;
-    Value* right = second->code == TOK_VALUE ? second->operand.value
-                                             : ExistingLocal(cx->locals, second->operand.slot);
-    int32_t* b = right ? IntegerSlot(right) : nullptr;
-    if (!b)
-        return false;
-    int32_t x = *a;
-    int32_t y = *b;
-    switch (op->code) {
-    case TOK_LT: *truth = x < y; break;
-    case TOK_LE: *truth = x <= y; break;
-    case TOK_GT: *truth = x > y; break;
-    case TOK_GE: *truth = x >= y; break;
-    case TOK_EQ: *truth = x == y; break;
-    default: *truth = x != y; break;
-    }
     cx->errorToken = next;
     *after = next;
     return true;

@@ -12,6 +12,7 @@
 #include "eval/Stepping.h"
 #include "eval/TokenShapes.h"
 #include "eval/LocalSlots.h"
+#include "eval/PlainConditions.h"
 #include "eval/PlainStatements.h"
 #include "eval/Value.h"
 #include "eval/WholeSlots.h"
@@ -42,6 +43,9 @@ bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel
 
 uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
 uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
+uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition, TokenNode** position, uint16_t mask);
+uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* close,
+                   uint16_t mask, bool* finished);
 
 // ExecuteStatements(run, position, mask, walk) for a branch of an if,
 // `mask` holding OutStatementDone.
@@ -93,10 +97,11 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
 
 // --- while -------------------------------------------------------------------------
 
-uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+// The loop from its condition on; `pendingAtEntry` tells whether a label was
+// pending when the while statement started.
+uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, uint16_t mask,
+                      bool walk, bool pendingAtEntry) {
     InterpContext* cx = run.cx;
-    TokenNode* condition = *position;
-    bool pendingAtEntry = run.pendingLabel != nullptr;
     uint16_t bodyMask = mask | LoopBodyExtra;
     TokenNode* at = condition;
     uint16_t outcome = 0;
@@ -128,6 +133,12 @@ uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool 
     }
     *position = at;
     return outcome & mask;
+}
+
+uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    if (walk && !run.pendingLabel)
+        return ExecutedWhile(run, *position, position, mask);
+    return GeneralWhile(run, *position, position, mask, walk, run.pendingLabel != nullptr);
 }
 
 // --- do ------------------------------------------------------------------------------
@@ -201,42 +212,10 @@ uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wa
         } else {
             return outcome & mask;
         }
-        TokenNode* test = at;
-        for (;;) {
-            at = test;
-            bool truth = true;
-            if (at->code != TOK_SEMICOLON) {
-                truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
-                if (cx->runState != RunState::Normal)
-                    return RunStateOutcome(cx);
-            }
-            if (!truth)
-                break;
-            if (!at || at->code != TOK_SEMICOLON) {
-                RaiseIfNormal(cx, ErrorNumber::BadForStatement);
-                return OutError;
-            }
-            TokenNode* increment = Step(at, cx);
-            at = body;
-            outcome = at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
-                                                       : WalkStatement(run, &at, bodyMask);
-            if (outcome == OutBreak) {
-                outcome = 0;
-                break;
-            }
-            if (outcome == OutContinue)
-                outcome = OutStatementDone;
-            if (outcome != OutStatementDone && outcome != 0)
-                break;
-            if (increment != close) {
-                at = increment;
-                outcome = WalkStatement(run, &at, ForIncrementMask);
-                if (outcome != OutStatementDone)
-                    break;
-            }
-            if (run.pendingLabel)
-                break; // not in this loop: the search goes on after it
-        }
+        bool finished = false;
+        outcome = ForRounds(run, at, body, close, mask, &finished);
+        if (finished)
+            return outcome;
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         outcome &= mask;
@@ -676,9 +655,12 @@ bool StackTooLow() {
     return here < statementFloor;
 }
 
-// The checks made before every statement that is walked.
-[[gnu::always_inline]] inline bool StatementChecks(InterpContext* cx) {
-    if (StackTooLow()) {
+// The checks made before every statement that is walked. The stack does not
+// move between two statements run in the same frame, so a statement that
+// follows another in one frame of the executor takes them without the stack
+// check (`checkStack` clear): the answer would be the same.
+[[gnu::always_inline]] inline bool StatementChecks(InterpContext* cx, bool checkStack = true) {
+    if (checkStack && StackTooLow()) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return false;
     }
@@ -697,16 +679,21 @@ bool StackTooLow() {
     return ExecuteStatements(run, position, mask, true);
 }
 
+[[gnu::noinline]] uint16_t SkipStatements(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, false);
+}
+
 // ExecuteStatements(run, position, mask, true) for a braced body or branch,
 // `*position` being its brace and `mask` holding OutStatementDone: the
 // statement loop's pass for the brace is made here (the checks, then the
 // statements inside), which saves a statement loop per round of a loop.
 // Statements that start with a variable and the closing brace are run here,
 // each after the checks that the statement loop makes; from the first other
-// statement on the statement loop runs the rest. Flattened: the value checks
-// of the shapes are inline, every other path is a call.
-[[gnu::noinline, gnu::flatten]] uint16_t WalkBlock(BodyRun& run, TokenNode** position,
-                                                   uint16_t mask) {
+// statement on the statement loop runs the rest. Inline in the flattened
+// walks: the value checks of the shapes are inline, every other path is a
+// call.
+[[gnu::always_inline]] inline uint16_t BlockRound(BodyRun& run, TokenNode** position,
+                                                  uint16_t mask) {
     InterpContext* cx = run.cx;
     if (!StatementChecks(cx))
         return RunStateOutcome(cx);
@@ -722,7 +709,7 @@ bool StackTooLow() {
             inner = WalkRest(run, &inside, mask & ~OutStatementDone);
             break;
         }
-        if (!StatementChecks(cx))
+        if (!StatementChecks(cx, false))
             return RunStateOutcome(cx);
         cx->errorToken = start;
         if (start->code == TOK_BLOCK_CLOSE) {
@@ -743,6 +730,11 @@ bool StackTooLow() {
     return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
 }
 
+[[gnu::noinline, gnu::flatten]] uint16_t WalkBlock(BodyRun& run, TokenNode** position,
+                                                   uint16_t mask) {
+    return BlockRound(run, position, mask);
+}
+
 // PlainStatement, with every step inline, for the statements whose shape
 // leaves the decision to it.
 [[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
@@ -757,15 +749,15 @@ bool StackTooLow() {
     return ExecuteStatements(run, position, mask, true);
 }
 
-// Flattened: the value checks of the shapes are all inline here; every path
-// out of the short cuts is a call of its own.
-[[gnu::noinline, gnu::flatten]] uint16_t WalkStatement(BodyRun& run, TokenNode** position,
-                                                       uint16_t mask) {
+// Inline in the flattened walks: the value checks of the shapes are all
+// inline; every path out of the short cuts is a call of its own.
+[[gnu::always_inline]] inline uint16_t StatementRound(BodyRun& run, TokenNode** position,
+                                                      uint16_t mask, bool checkStack) {
     InterpContext* cx = run.cx;
     TokenNode* at = *position;
     if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
         return WalkAnyStatement(run, position, mask);
-    if (!StatementChecks(cx))
+    if (!StatementChecks(cx, checkStack))
         return RunStateOutcome(cx);
     cx->errorToken = at;
     uint8_t shape = at->shape;
@@ -775,6 +767,110 @@ bool StackTooLow() {
         (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
         return Finished(mask);
     return GeneralExpressionStatement(run, position, mask, true);
+}
+
+[[gnu::noinline, gnu::flatten]] uint16_t WalkStatement(BodyRun& run, TokenNode** position,
+                                                       uint16_t mask) {
+    return StatementRound(run, position, mask, true);
+}
+
+// The rounds of a while loop that runs with no label pending, in one frame:
+// the condition's short path, the braced body's statements and their checks
+// are all inline, so that a round of a plain loop makes no call. What it
+// does is what GeneralWhile does in that case; should a label be pending at
+// the start of a round, GeneralWhile goes on from there.
+[[gnu::noinline, gnu::flatten]] uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition,
+                                                       TokenNode** position, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    TokenNode* at = condition;
+    uint16_t outcome = 0;
+    for (;;) {
+        if (run.pendingLabel)
+            return GeneralWhile(run, condition, position, mask, true, false);
+        at = condition;
+        bool truth = false;
+        if (!ShapedGroupCondition(cx, &at, &truth)) {
+            at = condition;
+            truth = EvaluateGroupCondition(cx, &at, true);
+        }
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        TokenNode* body = at;
+        if (!truth) {
+            outcome = SkipStatements(run, &at, bodyMask);
+            break;
+        }
+        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
+                                                   : StatementRound(run, &at, bodyMask, true);
+        if (outcome == OutBreak) {
+            at = body;
+            SkipStatements(run, &at, bodyMask);
+            outcome = OutStatementDone;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome != OutStatementDone && outcome != 0)
+            break;
+    }
+    *position = at;
+    return outcome & mask;
+}
+
+// The rounds of a for loop from its test on, `body` being the token after
+// its closing parenthesis `close`, in one frame as for ExecutedWhile: the
+// test's short path while no label is pending, the body and the increment
+// inline. The increment follows the body in this frame, whose stack the
+// body's checks have seen. `*finished` is set when ForStatement returns the run state at once.
+[[gnu::noinline, gnu::flatten]] uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body,
+                                                   TokenNode* close, uint16_t mask,
+                                                   bool* finished) {
+    InterpContext* cx = run.cx;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    uint16_t outcome = OutStatementDone;
+    for (;;) {
+        TokenNode* at = test;
+        bool truth = true;
+        if (at->code != TOK_SEMICOLON) {
+            if (run.pendingLabel || !ShapedCondition(cx, &at, &truth)) {
+                at = test;
+                truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
+            }
+            if (cx->runState != RunState::Normal) {
+                *finished = true;
+                return RunStateOutcome(cx);
+            }
+        }
+        if (!truth)
+            break;
+        if (!at || at->code != TOK_SEMICOLON) {
+            RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+            *finished = true;
+            return OutError;
+        }
+        TokenNode* increment = Step(at, cx);
+        at = body;
+        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
+                                                   : StatementRound(run, &at, bodyMask, true);
+        if (outcome == OutBreak) {
+            outcome = 0;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome != OutStatementDone && outcome != 0)
+            break;
+        if (increment != close) {
+            at = increment;
+            outcome = StatementRound(run, &at, ForIncrementMask, false);
+            if (outcome != OutStatementDone)
+                break;
+        }
+        if (run.pendingLabel)
+            break; // not in this loop: the search goes on after it
+    }
+    return outcome;
 }
 
 } // namespace

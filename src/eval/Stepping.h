@@ -5,11 +5,21 @@
 #include "eval/InterpContext.h"
 #include "frontend/TokenNode.h"
 
+// Every node stepped onto becomes the current token; nothing can look at it
+// before the step ends, so only the last one is stored: the node returned,
+// or the last marker of a list that ends without another token.
 inline TokenNode* StepToken(TokenNode* token, InterpContext* cx) {
-    for (TokenNode* node = token ? token->next : nullptr; node; node = node->next) {
-        cx->errorToken = node;
-        if (node->code > LastMarkerCode)
-            return node;
+    TokenNode* node = token ? token->next : nullptr;
+    if (!node)
+        return nullptr;
+    while (node->code <= LastMarkerCode) {
+        TokenNode* next = node->next;
+        if (!next) {
+            cx->errorToken = node;
+            return nullptr;
+        }
+        node = next;
     }
-    return nullptr;
+    cx->errorToken = node;
+    return node;
 }

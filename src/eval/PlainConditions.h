@@ -1,0 +1,99 @@
+// The short path of a condition whose shape is a comparison of two plain
+// operands (`j < 1000`, `k <= limit`): shared by EvaluateCondition and
+// EvaluateGroupCondition and by the loops of the statement executor, which
+// take it inline so that a round of a loop makes no call for its condition.
+// It does what PlainComparison does for such a condition, and nothing (it
+// gives false) whenever a value is not a whole number already there or the
+// shape is not decided yet.
+#pragma once
+
+#include "eval/InterpContext.h"
+#include "eval/LocalSlots.h"
+#include "eval/Stepping.h"
+#include "eval/TokenShapes.h"
+#include "eval/Value.h"
+#include "eval/WholeSlots.h"
+#include "frontend/TokenNode.h"
+
+#include <cstdint>
+
+// What the tokens of a condition at `first` are, as far as the tokens alone
+// decide it: a comparison of two plain operands, or anything else.
+[[gnu::noinline]] inline uint8_t ConditionShapeAt(const TokenNode* first) {
+    auto plain = [](const TokenNode* token) {
+        return token && (token->code == TOK_VALUE || token->code == TOK_LOCAL);
+    };
+    const TokenNode* op = first->next;
+    if (plain(first) && op &&
+        (op->code == TOK_LT || op->code == TOK_LE || op->code == TOK_GT || op->code == TOK_GE ||
+         op->code == TOK_EQ || op->code == TOK_NE) &&
+        plain(op->next))
+        return ShapeConditionCompare;
+    return ShapeConditionOther;
+}
+
+// The comparison at `first`, whose shape is a comparison of two plain
+// operands, followed directly by `end` or by a token of `endCode` (unless
+// 0): its truth, with the current token and `*after` left on that token, as
+// the operator loop would leave them. False (nothing done) when the end or
+// a value is not what it handles.
+[[gnu::always_inline]] inline bool ShapedComparison(InterpContext* cx, TokenNode* first,
+                                                    TokenNode* end, TokenCode endCode,
+                                                    TokenNode** after, bool* truth) {
+    TokenNode* op = first->next;
+    TokenNode* second = op->next;
+    TokenNode* next = second->next;
+    if (!next || (next != end && (!endCode || next->code != endCode)))
+        return false;
+    Value* left = first->code == TOK_VALUE ? first->operand.value
+                                           : ExistingLocal(cx->locals, first->operand.slot);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    if (!a)
+        return false;
+    Value* right = second->code == TOK_VALUE ? second->operand.value
+                                             : ExistingLocal(cx->locals, second->operand.slot);
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    if (!b)
+        return false;
+    int32_t x = *a;
+    int32_t y = *b;
+    switch (op->code) {
+    case TOK_LT: *truth = x < y; break;
+    case TOK_LE: *truth = x <= y; break;
+    case TOK_GT: *truth = x > y; break;
+    case TOK_GE: *truth = x >= y; break;
+    case TOK_EQ: *truth = x == y; break;
+    default: *truth = x != y; break;
+    }
+    cx->errorToken = next;
+    *after = next;
+    return true;
+}
+
+// EvaluateGroupCondition(cx, position, true) for a parenthesised condition
+// of that shape, decided before: the truth, with `*position` after the
+// closing parenthesis. False, with only the current token moved (as the
+// general path moves it first), for anything else.
+[[gnu::always_inline]] inline bool ShapedGroupCondition(InterpContext* cx, TokenNode** position,
+                                                        bool* truth) {
+    TokenNode* open = *position;
+    if (!open || open->code != TOK_GROUP_OPEN)
+        return false;
+    TokenNode* close = open->partner;
+    TokenNode* at = StepToken(open, cx);
+    if (!at || at->shape != ShapeConditionCompare ||
+        !ShapedComparison(cx, at, close, 0, &at, truth))
+        return false;
+    *position = StepToken(close, cx);
+    return true;
+}
+
+// EvaluateCondition(cx, position, true) for a condition of that shape
+// before a semicolon (a for's test), decided before. False, with nothing
+// done, for anything else.
+[[gnu::always_inline]] inline bool ShapedCondition(InterpContext* cx, TokenNode** position,
+                                                   bool* truth) {
+    TokenNode* first = *position;
+    return first && first->shape == ShapeConditionCompare &&
+           ShapedComparison(cx, first, nullptr, TOK_SEMICOLON, position, truth);
+}
