@@ -29,7 +29,14 @@
          op->code == TOK_EQ || op->code == TOK_NE) &&
         plain(op->next))
         return ShapeConditionCompare;
-    return ShapeConditionOther;
+    const TokenNode* operand = first->code == TOK_NOT ? first->next : first;
+    if (!plain(operand) || !operand->next)
+        return ShapeConditionOther;
+    const TokenNode* open = operand->next;
+    if (open->code == TOK_INDEX_OPEN &&
+        (!plain(open->next) || open->next->next != open->partner || !open->partner->next))
+        return ShapeConditionOther;
+    return ShapeConditionTruth;
 }
 
 // The comparison at `first`, whose shape is a comparison of two plain
@@ -70,9 +77,56 @@
     return true;
 }
 
+// The integer of a plain operand token; null for a local not made yet or
+// a value that is no whole number.
+[[gnu::always_inline]] inline int32_t* ShapedOperandInteger(InterpContext* cx,
+                                                            const TokenNode* token) {
+    Value* value = token->code == TOK_VALUE ? token->operand.value
+                                            : ExistingLocal(cx->locals, token->operand.slot);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// PlainTruth for a condition of the truth shape at `first` before the
+// closing parenthesis `close`: the truth of v, !v, v[i] or !v[i] when the
+// value is a whole number already there (the element stored, of a
+// one-dimensional integer array held by the variable v), with the current
+// token on `close`. False (nothing done) for anything else.
+[[gnu::always_inline]] inline bool ShapedTruth(InterpContext* cx, TokenNode* first,
+                                               TokenNode* close, bool* truth) {
+    bool negate = first->code == TOK_NOT;
+    TokenNode* operand = negate ? first->next : first;
+    TokenNode* open = operand->next;
+    int32_t* slot;
+    if (open->code == TOK_INDEX_OPEN) {
+        if (open->partner->next != close)
+            return false;
+        Value* value = operand->code == TOK_VALUE
+                           ? operand->operand.value
+                           : ExistingLocal(cx->locals, operand->operand.slot);
+        if (!value || !value->IsLvalue() || value->IsElement())
+            return false;
+        DataBlock* block = value->block;
+        if (block->dimensions != 1 || block->type != TypeInteger)
+            return false;
+        int32_t* index = ShapedOperandInteger(cx, open->next);
+        if (!index)
+            return false;
+        int64_t offset = StoredSlotOffset(block, value->position, *index);
+        if (offset < 0)
+            return false;
+        slot = static_cast<int32_t*>(block->storage.elements) + offset;
+    } else {
+        if (open != close || !(slot = ShapedOperandInteger(cx, operand)))
+            return false;
+    }
+    *truth = (*slot != 0) != negate;
+    cx->errorToken = close;
+    return true;
+}
+
 // EvaluateGroupCondition(cx, position, true) for a parenthesised condition
-// of that shape, decided before: the truth, with `*position` after the
-// closing parenthesis. False, with only the current token moved (as the
+// of one of those shapes, decided before: the truth, with `*position` after
+// the closing parenthesis. False, with only the current token moved (as the
 // general path moves it first), for anything else.
 [[gnu::always_inline]] inline bool ShapedGroupCondition(InterpContext* cx, TokenNode** position,
                                                         bool* truth) {
@@ -81,9 +135,14 @@
         return false;
     TokenNode* close = open->partner;
     TokenNode* at = StepToken(open, cx);
-    if (!at || at->shape != ShapeConditionCompare ||
-        !ShapedComparison(cx, at, close, 0, &at, truth))
+    if (!at)
         return false;
+    if (at->shape == ShapeConditionCompare) {
+        if (!ShapedComparison(cx, at, close, 0, &at, truth))
+            return false;
+    } else if (at->shape != ShapeConditionTruth || !ShapedTruth(cx, at, close, truth)) {
+        return false;
+    }
     *position = StepToken(close, cx);
     return true;
 }

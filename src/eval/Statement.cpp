@@ -67,7 +67,11 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* at = *position;
-    bool truth = EvaluateGroupCondition(cx, &at, executing);
+    bool truth = false;
+    if (!executing || !ShapedGroupCondition(cx, &at, &truth)) {
+        at = *position;
+        truth = EvaluateGroupCondition(cx, &at, executing);
+    }
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     uint16_t branchMask = mask | OutStatementDone;
@@ -679,6 +683,10 @@ bool StackTooLow() {
     return ExecuteStatements(run, position, mask, true);
 }
 
+[[gnu::noinline]] uint16_t IfRound(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return IfStatement(run, position, mask, true);
+}
+
 [[gnu::noinline]] uint16_t SkipStatements(BodyRun& run, TokenNode** position, uint16_t mask) {
     return ExecuteStatements(run, position, mask, false);
 }
@@ -703,27 +711,37 @@ bool StackTooLow() {
     uint16_t inner;
     for (;;) {
         TokenNode* start = inside;
-        if (!start || run.pendingLabel ||
-            (start->code != TOK_LOCAL && start->code != TOK_VALUE &&
-             start->code != TOK_BLOCK_CLOSE)) {
+        TokenCode code = start && !run.pendingLabel ? start->code : TokenCode(TOK_EMPTY);
+        if (code == TOK_LOCAL || code == TOK_VALUE) {
+            if (!StatementChecks(cx, false))
+                return RunStateOutcome(cx);
+            cx->errorToken = start;
+            uint8_t shape = start->shape;
+            if (shape == 0 || shape > LastStatementShape)
+                start->shape = shape = StatementShapeAt(start);
+            if (shape > LastEvaluatedShape && (ShapedStatement(cx, shape, start, &inside) ||
+                                                   LoneStatement(cx, start, &inside)))
+                continue;
+            inner = GeneralExpressionStatement(run, &inside, mask, true);
+            if (inner != OutStatementDone)
+                break;
+            continue;
+        }
+        if (code != TOK_BLOCK_CLOSE && code != TOK_IF) {
             inner = WalkRest(run, &inside, mask & ~OutStatementDone);
             break;
         }
         if (!StatementChecks(cx, false))
             return RunStateOutcome(cx);
         cx->errorToken = start;
-        if (start->code == TOK_BLOCK_CLOSE) {
+        if (code == TOK_BLOCK_CLOSE) {
             inner = OutBlockEnd;
             break;
         }
-        uint8_t shape = start->shape;
-        if (shape == 0 || shape > LastStatementShape)
-            start->shape = shape = StatementShapeAt(start);
-        if (shape > LastEvaluatedShape && (ShapedStatement(cx, shape, start, &inside) ||
-                                               LoneStatement(cx, start, &inside)))
-            continue;
-        inner = GeneralExpressionStatement(run, &inside, mask, true);
-        if (inner != OutStatementDone)
+        // An if, as the statement loop runs it, without a statement loop.
+        inside = Step(start, cx);
+        inner = IfRound(run, &inside, mask & ~OutStatementDone);
+        if (inner)
             break;
     }
     *position = Step(at->partner, cx);

@@ -26,6 +26,7 @@ enum StatementShape : uint8_t {
 enum ConditionShape : uint8_t {
     ShapeConditionOther = 16, // PlainComparison and PlainTruth decide each time
     ShapeConditionCompare,    // a < b and the other comparisons of two plain operands
+    ShapeConditionTruth,      // v, !v, v[i], !v[i] with plain v and i (PlainTruth's case)
     FirstConditionShape = ShapeConditionOther,
-    LastConditionShape = ShapeConditionCompare,
+    LastConditionShape = ShapeConditionTruth,
 };

@@ -11,11 +11,12 @@
 
 inline int32_t* IntegerSlot(Value* value) {
     DataBlock* block = value->block;
-    if (block->type != TypeInteger)
-        return nullptr;
+    // A scalar variable is the common case: its two bytes are tested first,
+    // in one comparison where the compiler can join them.
     if (!value->IsElement())
-        return block->dimensions == 0 ? &block->storage.intValue : nullptr;
-    if (block->dimensions != 1)
+        return (block->type == TypeInteger) & (block->dimensions == 0) ? &block->storage.intValue
+                                                                      : nullptr;
+    if (block->type != TypeInteger || block->dimensions != 1)
         return nullptr;
     int64_t offset = int64_t(value->position) - block->firstIndex;
     if (offset < 0 || offset >= int64_t(block->length))
