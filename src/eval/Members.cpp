@@ -9,7 +9,7 @@ namespace {
 
 // EqualFolded, inline: every member access compares names with it. Names
 // are mostly written the same way each time, so equal bytes go first.
-bool SameName(const char* a, const char* b) {
+inline bool SameName(const char* a, const char* b) {
     for (; *a == *b; ++a, ++b) {
         if (!*a)
             return true;
@@ -63,14 +63,10 @@ MemberList* MembersOf(Value* value) {
 
 namespace {
 
-Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,
-                  int dimensions) {
-    for (Member* member = members->head; member; member = member->next) {
-        if (SameName(member->name, name))
-            return member->value;
-    }
-    if (!create)
-        return nullptr;
+// The new member at the end of the list: out of line, so that the search
+// before it needs no frame of its own.
+[[gnu::noinline]] Value* AddMember(MemberList* members, const char* name, uint8_t type,
+                                   int dimensions) {
     Value* value = NewValue(type, dimensions);
     AddBinding(value); // the entry's own binding
     auto* member = new Member{nullptr, CopyText(name), value};
@@ -80,6 +76,15 @@ Value* FindInList(MemberList* members, const char* name, bool create, uint8_t ty
         members->head = member;
     members->tail = member;
     return value;
+}
+
+inline Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,
+                         int dimensions) {
+    for (Member* member = members->head; member; member = member->next) {
+        if (SameName(member->name, name))
+            return member->value;
+    }
+    return create ? AddMember(members, name, type, dimensions) : nullptr;
 }
 
 } // namespace
