@@ -18,6 +18,10 @@ KEYS_SCRIPT = ('printf("ready\\n"); '
                'for (i = 0; i < 6; i++) printf("key %d\\n", getch()); '
                'printf("done\\n");')
 LOOP_SCRIPT = 'printf("looping\\n"); while (1) ;'
+# A loop whose rounds are plain statements and an if, which the loops run
+# without the general statement loop: the break still ends it.
+PLAIN_LOOP_SCRIPT = ('main() { printf("looping\\n"); n = 0; '
+                     'while (n >= 0) { n++; if (!(n & 1)) n &= 1023; k = n; } }')
 SIZE_SCRIPT = 's = ScreenSize(); printf("size %d %d\\n", s.col, s.row);'
 
 
@@ -54,6 +58,12 @@ class Native:
 
     def test_ctrl_c_ends_a_busy_loop_with_exit_code_0(self):
         with self.start(LOOP_SCRIPT) as p:
+            p.read_until("looping")
+            p.type(CTRL_C)
+            assert p.wait() == 0
+
+    def test_ctrl_c_ends_a_loop_of_plain_statements(self):
+        with self.start(PLAIN_LOOP_SCRIPT) as p:
             p.read_until("looping")
             p.type(CTRL_C)
             assert p.wait() == 0
