@@ -364,9 +364,10 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
 // before the semicolon, or `return a op b;` of two such integers: x is read
 // in place (or, when walking without executing, passed over) and a op b
 // computed as Evaluate would, without a stack entry. False (nothing done)
-// for anything else, a string literal included.
-bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing, TokenNode** position,
-                 bool* failed) {
+// for anything else, a string literal included. Flattened, so that the
+// pair's short path stays inline however large the statement loop grows.
+[[gnu::flatten]] bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing,
+                                  TokenNode** position, bool* failed) {
     if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
         return false;
     TokenNode* after = at->next;
