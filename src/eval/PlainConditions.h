@@ -34,7 +34,8 @@
         return ShapeConditionOther;
     const TokenNode* open = operand->next;
     if (open->code == TOK_INDEX_OPEN &&
-        (!plain(open->next) || open->next->next != open->partner || !open->partner->next))
+        (!open->partner || !plain(open->next) || open->next->next != open->partner ||
+         !open->partner->next))
         return ShapeConditionOther;
     return ShapeConditionTruth;
 }

@@ -841,7 +841,8 @@ bool StackTooLow() {
 // its closing parenthesis `close`, in one frame as for ExecutedWhile: the
 // test's short path while no label is pending, the body and the increment
 // inline. The increment follows the body in this frame, whose stack the
-// body's checks have seen. `*finished` is set when ForStatement returns the run state at once.
+// body's checks have seen. `*finished` is set when ForStatement is to
+// return the outcome at once.
 [[gnu::noinline, gnu::flatten]] uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body,
                                                    TokenNode* close, uint16_t mask,
                                                    bool* finished) {
