@@ -9,7 +9,7 @@
 #include "eval/Value.h"
 #include "frontend/TokenCodes.h"
 
-inline int32_t* IntegerSlot(Value* value) {
+[[gnu::always_inline]] inline int32_t* IntegerSlot(Value* value) {
     DataBlock* block = value->block;
     // A scalar variable is the common case: its two bytes are tested first,
     // in one comparison where the compiler can join them.
