@@ -30,7 +30,9 @@ constexpr uint32_t EarlyLocals = 8;
 // A call context owns no table, so it needs no record of its own on the
 // heap: it lives in RunCall's frame. The fields are those that
 // CreateChildContext sets for an empty own-mask, each written once (the
-// record is not cleared first).
+// record is not cleared first), except the exit code: only RequestExit
+// gives a context the Exit state, and it sets the code with it, which is
+// read in no other state.
 [[gnu::always_inline]] inline void StartCallContext(InterpContext* call, InterpContext* caller,
                                                     FunctionDef* function, ArgList* list,
                                                     uint32_t count) {
@@ -45,7 +47,6 @@ constexpr uint32_t EarlyLocals = 8;
     call->result = nullptr;
     call->locals = nullptr;
     call->runState = RunState::Normal;
-    call->exitCode = 0;
     call->groupState = nullptr;
     static uint64_t lastCallSerial = 0;
     call->callSerial = ++lastCallSerial;
@@ -270,9 +271,10 @@ template <bool bound>
     }
     Value* result = call.result;
     *owned = call.resultKind != ResultKind::Reference;
-    // A call context owns no table; once its locals are gone, ending it
-    // only unlinks it.
-    if (call.ownMask || call.locals)
+    // A call context owns no table (nothing but CreateChildContext gives a
+    // context an own-mask); once its locals are gone, ending it only
+    // unlinks it.
+    if (call.locals)
         EndContext(&call);
     else if (caller->child == &call)
         caller->child = nullptr;
