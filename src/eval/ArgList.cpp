@@ -44,7 +44,6 @@ ArgList* NewArgList() {
         return new ArgList;
     ArgList* list = freeLists;
     freeLists = list->nextFree;
-    list->nextFree = nullptr;
     return list;
 }
 

@@ -26,7 +26,7 @@ struct ArgList {
     uint32_t capacity = InlineArguments;
     Value** values = inlineValues;
     uint8_t* owned = inlineOwned;
-    ArgList* nextFree = nullptr;
+    ArgList* nextFree; // set only while the record is on the free list
     Value* inlineValues[InlineArguments];
     uint8_t inlineOwned[InlineArguments];
 

@@ -30,7 +30,9 @@ constexpr uint32_t EarlyLocals = 8;
 // A call context owns no table, so it needs no record of its own on the
 // heap: it lives in RunCall's frame. The fields are those that
 // CreateChildContext sets for an empty own-mask, each written once (the
-// record is not cleared first).
+// record is not cleared first), except the exit code: only RequestExit
+// gives a context the Exit state, and it sets the code with it, which is
+// read in no other state.
 [[gnu::always_inline]] inline void StartCallContext(InterpContext* call, InterpContext* caller,
                                                     FunctionDef* function, ArgList* list,
                                                     uint32_t count) {
@@ -45,7 +47,6 @@ constexpr uint32_t EarlyLocals = 8;
     call->result = nullptr;
     call->locals = nullptr;
     call->runState = RunState::Normal;
-    call->exitCode = 0;
     call->groupState = nullptr;
     static uint64_t lastCallSerial = 0;
     call->callSerial = ++lastCallSerial;
@@ -83,6 +84,54 @@ Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
     return ExistingLocal(cx->locals, at->operand.slot);
 }
 
+// The binding that makes each argument of a call an Lvalue (a parameter) for
+// as long as the call runs. EvaluateCall gives it to a temporary (a copy or
+// a computed value, which no one but the list sees) as it pushes it, and
+// to a variable, whose count others read, just before the call, as
+// RunCall would; the list takes every one back as it is cleared after the
+// call. A call whose arguments are all temporaries so needs no pass of its
+// own over them.
+inline void PushBoundArgument(ArgList* list, Value* value) {
+    AddBinding(value);
+    PushEntry(list, value, OwnedEntry);
+}
+
+// The call's binding of every argument that is not a temporary.
+void BindSharedArguments(ArgList* list) {
+    for (uint32_t i = 0, count = list->count; i < count; ++i) {
+        if (list->owned[i] != OwnedEntry)
+            AddBinding(list->values[i]);
+    }
+}
+
+// ClearArgList for a list whose call did not start: only the temporaries
+// were bound.
+void ClearPendingArgList(ArgList* list) {
+    for (uint32_t i = 0, count = list->count; i < count; ++i) {
+        if (list->owned[i] == OwnedEntry)
+            DropBinding(list->values[i]);
+    }
+    ClearArgList(list);
+}
+
+// ClearArgList for a list whose call ran (every argument bound), each
+// binding taken back as its entry is let go of.
+[[gnu::always_inline]] inline void ClearBoundArgList(ArgList* list) {
+    uint32_t count = list->count;
+    list->count = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        Value* value = list->values[i];
+        DropBinding(value);
+        uint8_t kind = list->owned[i];
+        if (kind == OwnedEntry)
+            ReleaseValue(value);
+        else if (kind == PinnedEntry)
+            UnpinValue(value);
+    }
+    if (list->values != list->inlineValues)
+        ShrinkArgList(list);
+}
+
 // After argument `number`: steps over its comma. False (1501 raised for the
 // missing argument) when the closing parenthesis follows the comma.
 bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number) {
@@ -112,7 +161,7 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
 
 // Any other argument: evaluated on a stack of its own up to its comma or
 // the closing parenthesis, then pushed on the list by value or by
-// reference. False when it does not evaluate (1501) or cannot be copied.
+// reference (a temporary bound, see PushBoundArgument). False when it does not evaluate (1501) or cannot be copied.
 bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
                            int number, bool byValue) {
     EvalStack argument;
@@ -124,20 +173,22 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     if (!value->IsLvalue() && !value->isLiteralText &&
         argument.At(1).ownership == Ownership::Owned) {
         // A temporary that nobody else holds is already the copy.
-        PushArgument(list, argument.Take().value, true);
+        PushBoundArgument(list, argument.Take().value);
     } else if (byValue || !value->IsLvalue()) {
         Value* copy = CopyArgument(cx, value);
         if (!copy)
             return false;
-        PushArgument(list, copy, true);
+        PushBoundArgument(list, copy);
     } else {
         // By reference. An element reference is a handle of its own,
         // which the list takes over; variables stay their owners'.
         EvalEntry entry = argument.Take();
         if (entry.ownership == Ownership::Borrowed)
             PushPinnedArgument(list, entry.value); // the stack's pin goes with it
+        else if (entry.ownership == Ownership::Owned)
+            PushBoundArgument(list, entry.value);
         else
-            PushArgument(list, entry.value, entry.ownership == Ownership::Owned);
+            PushArgument(list, entry.value, false);
     }
     return true;
 }
@@ -193,12 +244,15 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
 // caller now owns it (false for a Reference result).
 // Inline in EvaluateCall, so that a call written in a script takes one
 // frame from its arguments to its first statement.
+// With `bound` the arguments are bound already (PushBoundArgument) and stay
+// bound for the caller to clear.
+template <bool bound>
 [[gnu::always_inline]] inline Value* RunCall(FunctionDef* function, InterpContext* caller,
                                              ArgList* list, uint32_t count, bool* owned) {
     HoldFunction(function); // replacing it while it runs must not free its tokens
     InterpContext call;
     StartCallContext(&call, caller, function, list, count);
-    if (count) {
+    if (!bound && count) {
         for (Value **at = list->values, **end = at + count; at != end; ++at)
             AddBinding(*at);
     }
@@ -211,15 +265,16 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     if (call.runState == RunState::Exit)
         RequestExit(caller, call.exitCode);
     caller->runState = call.runState;
-    if (count) {
+    if (!bound && count) {
         for (Value **at = list->values, **end = at + count; at != end; ++at)
             DropBinding(*at);
     }
     Value* result = call.result;
     *owned = call.resultKind != ResultKind::Reference;
-    // A call context owns no table; once its locals are gone, ending it
-    // only unlinks it.
-    if (call.ownMask || call.locals)
+    // A call context owns no table (nothing but CreateChildContext gives a
+    // context an own-mask); once its locals are gone, ending it only
+    // unlinks it.
+    if (call.locals)
         EndContext(&call);
     else if (caller->child == &call)
         caller->child = nullptr;
@@ -235,7 +290,7 @@ void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
 
 bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
     bool owned = false;
-    Value* result = RunCall(function, caller, list, count, &owned);
+    Value* result = RunCall<false>(function, caller, list, count, &owned);
     if (!result)
         return false;
     PushArgument(list, result, owned);
@@ -244,7 +299,7 @@ bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, u
 
 bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
     bool owned = false;
-    Value* value = RunCall(function, cx, list, list->count, &owned);
+    Value* value = RunCall<false>(function, cx, list, list->count, &owned);
     if (value)
         PushArgument(list, value, owned);
     *result = value;
@@ -254,6 +309,7 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     TokenNode* close = callToken->partner;
     ArgList list;
+    bool shared = false; // a variable among the arguments (BindSharedArguments)
     TokenNode* at = StepToken(callToken, cx);
     for (int number = 1; at != close; ++number) {
         bool byValue = false;
@@ -263,7 +319,7 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         }
         if (!at || at == close || at->code == TOK_ARG_COMMA) {
             RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-            ClearArgList(&list);
+            ClearPendingArgList(&list);
             return false;
         }
         bool passed = true;
@@ -279,33 +335,38 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
                     copy = CopyArgument(cx, plain);
                 passed = copy != nullptr;
                 if (passed)
-                    PushArgument(&list, copy, true);
+                    PushBoundArgument(&list, copy);
             } else if (local) {
                 PinValue(plain);
                 PushPinnedArgument(&list, plain);
+                shared = true;
             } else {
                 PushArgument(&list, plain, false);
+                shared = true;
             }
             if (passed && at == close)
                 break;
         } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
-            PushArgument(&list, pair, true); // a temporary: already the copy
+            PushBoundArgument(&list, pair); // a temporary: already the copy
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;
             passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
             at = moved;
+            shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         }
         if (!passed || !StepOverComma(cx, &at, close, number)) {
-            ClearArgList(&list);
+            ClearPendingArgList(&list);
             return false;
         }
     }
+    if (shared)
+        BindSharedArguments(&list);
     bool owned = false;
-    Value* result = RunCall(callToken->operand.function, cx, &list, list.count, &owned);
+    Value* result = RunCall<true>(callToken->operand.function, cx, &list, list.count, &owned);
     if (result)
         stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
-    ClearArgList(&list);
+    ClearBoundArgList(&list);
     return result != nullptr;
 }
 

@@ -58,7 +58,7 @@ struct InterpContext {
     Value* result;
     LocalSlots* locals;
     RunState runState;
-    int32_t exitCode;
+    int32_t exitCode; // read only in the Exit state, which RequestExit sets with it
     GroupState* groupState;
     // Calls made by CallFunction: a number no other call of the process
     // has, so a record of a call can tell it from a later call whose

@@ -52,6 +52,40 @@ TEST_F(RunTest, CallWithListPassesHandlesAndReturnsTheResult) {
     EXPECT_EQ(Show("x"), "9");
 }
 
+struct BindingCase {
+    const char* code;
+    bool runs;
+};
+
+class CallBindingTest : public RunTest, public ::testing::WithParamInterface<BindingCase> {};
+
+// A script call binds its arguments for as long as it runs, temporaries as
+// they are made and variables as the call starts; whether it returns, fails
+// in a later argument or fails in its body, the variables it was given keep
+// only their own binding and every temporary goes (the fixture counts them).
+TEST_P(CallBindingTest, VariablesKeepOnlyTheirOwnBinding) {
+    const BindingCase& c = GetParam();
+    std::string code = std::string("f(a, b, c) { return a; } bad(a, b) { return a / 0; } "
+                                   "x = 1; t = \"ab\"; ") + c.code;
+    EXPECT_EQ(Run(code), c.runs) << code << "\n" << host.output;
+    for (const char* name : {"x", "t"}) {
+        ASSERT_NE(Global(name), nullptr) << name;
+        EXPECT_EQ(Global(name)->Bindings(), 1) << name << " after " << c.code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CallBindingTest, ::testing::Values(
+    BindingCase{"y = f(x, x + 1, t);", true},
+    BindingCase{"y = f(x + 1, 2, 3) + f(=x, =t, 1);", true},
+    BindingCase{"g(p) { l = p; return f(l, p, l + 1); } y = g(x);", true},
+    BindingCase{"y = f(x, t, 1 / 0);", false},
+    BindingCase{"y = f(x + 1, t, missing + 1);", false},
+    BindingCase{"y = f(x, 2, );", false},
+    BindingCase{"g(p) { l = p; return f(l, 1, 1 / 0); } y = g(x);", false},
+    BindingCase{"y = f(x, f(t, x, 1 / 0), 1);", false},
+    BindingCase{"y = bad(x, t);", false},
+    BindingCase{"y = f(bad(x + 1, t), x, 1);", false}));
+
 TEST_F(RunTest, ManyArgumentsOutgrowTheInlineList) {
     ASSERT_TRUE(Run("last(a, b, c, d, e, f, g, h, i, j) { return j; } x = last(1, 2, 3, 4, 5, "
                     "6, 7, 8, 9, 10);"))
