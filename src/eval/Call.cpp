@@ -96,6 +96,20 @@ inline void PushBoundArgument(ArgList* list, Value* value) {
     PushEntry(list, value, OwnedEntry);
 }
 
+// Whether every argument can take the call's binding. A handle counts at
+// most MaxBindings bindings; only a variable passed on by reference through
+// tens of thousands of nested calls comes near that, so a call that would
+// go beyond it fails as runaway recursion does (8000) instead of letting the
+// count run into the element flag. A handle may stand in the list more than
+// once, so each must have room for as many bindings as the list has entries.
+bool RoomForBindings(Value* const* values, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (values[i]->Bindings() > MaxBindings - int(count))
+            return false;
+    }
+    return true;
+}
+
 // The call's binding of every argument that is not a temporary.
 void BindSharedArguments(ArgList* list) {
     for (uint32_t i = 0, count = list->count; i < count; ++i) {
@@ -249,6 +263,11 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
 template <bool bound>
 [[gnu::always_inline]] inline Value* RunCall(FunctionDef* function, InterpContext* caller,
                                              ArgList* list, uint32_t count, bool* owned) {
+    if (!bound && count && !RoomForBindings(list->values, count)) [[unlikely]] {
+        RaiseText(caller, MessageText(ErrorNumber::StackTooLow));
+        *owned = false;
+        return nullptr;
+    }
     HoldFunction(function); // replacing it while it runs must not free its tokens
     InterpContext call;
     StartCallContext(&call, caller, function, list, count);
@@ -360,8 +379,14 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             return false;
         }
     }
-    if (shared)
+    if (shared) {
+        if (!RoomForBindings(list.values, list.count)) [[unlikely]] {
+            RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+            ClearPendingArgList(&list);
+            return false;
+        }
         BindSharedArguments(&list);
+    }
     bool owned = false;
     Value* result = RunCall<true>(callToken->operand.function, cx, &list, list.count, &owned);
     if (result)
