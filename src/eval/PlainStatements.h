@@ -361,6 +361,18 @@ bool IsSetCode(TokenCode code) {
     return code == TOK_ASSIGN || code == TOK_ADD_ASSIGN || code == TOK_SUB_ASSIGN;
 }
 
+// The shape of a statement whose target is a member chain ending at `member`
+// (the token that PlainChainAccess leaves as its last): what follows the
+// chain decides it. The right side of a set is left to PlainSource.
+uint8_t MemberShapeAfter(const TokenNode* member) {
+    const TokenNode* op = member->next;
+    if (!op || !member->operand.text || !*member->operand.text)
+        return ShapeStatementOther;
+    if (op->code == TOK_INC || op->code == TOK_DEC)
+        return IsPlainEnd(op->next) ? ShapeStatementMemberStep : ShapeStatementOther;
+    return IsSetCode(op->code) && op->next ? ShapeStatementMemberSet : ShapeStatementOther;
+}
+
 // What PlainStatement would find in the tokens at `start`, as far as the
 // tokens alone decide it.
 [[gnu::noinline]] uint8_t StatementShapeAt(const TokenNode* start) {
@@ -398,9 +410,9 @@ bool IsSetCode(TokenCode code) {
         if (IsPlainToken(index) && index->next == close && set && IsSetCode(set->code) &&
             IsPlainToken(set->next) && IsPlainEnd(set->next->next))
             return ShapeStatementElementSet;
-        return ShapeStatementOther;
+        return set && set->code == TOK_MEMBER ? MemberShapeAfter(set) : uint8_t(ShapeStatementOther);
     }
-    return code == TOK_MEMBER ? ShapeStatementOther : ShapeStatementGeneral;
+    return code == TOK_MEMBER ? MemberShapeAfter(op) : uint8_t(ShapeStatementGeneral);
 }
 
 // The variable of a token that a shape has found to be a literal, a global
@@ -453,6 +465,33 @@ bool IsSetCode(TokenCode code) {
     uint32_t a = static_cast<uint32_t>(*to);
     uint32_t b = static_cast<uint32_t>(number);
     *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
+}
+
+// The member shapes, out of line: `v.m`, `v[i].m` as PlainChainAccess takes
+// them, stepped, or set from what PlainSource (or, alone, PlainByteElement)
+// takes, in PlainStatement's order, with PlainStatement's checks of the values.
+[[gnu::noinline, gnu::flatten]] bool MemberStatement(InterpContext* cx, uint8_t shape,
+                                                     TokenNode* start, TokenNode** position) {
+    TokenNode* member = start;
+    int32_t* to = PlainChainAccess(cx, start, &member);
+    if (!to)
+        return false;
+    TokenNode* op = member->next;
+    if (shape == ShapeStatementMemberStep) {
+        uint32_t delta = op->code == TOK_INC ? 1u : 0xFFFFFFFFu;
+        *to = static_cast<int32_t>(static_cast<uint32_t>(*to) + delta);
+        return ShapeEnd(cx, op->next, position);
+    }
+    TokenNode* source = op->next;
+    TokenNode* last = source;
+    int32_t number;
+    if (!PlainSource(cx, source, &last, &number) &&
+        !PlainByteElement(cx, source, &last, &number))
+        return false;
+    if (!IsPlainEnd(last->next))
+        return false;
+    SetNumber(to, op->code, number);
+    return ShapeEnd(cx, last->next, position);
 }
 
 // PlainStatement for a statement of a known shape, with only the values left
@@ -528,6 +567,8 @@ bool IsSetCode(TokenCode code) {
         SetNumber(to, set->code, *from);
         return ShapeEnd(cx, source->next, position);
     }
+    case ShapeStatementMemberStep:
+    case ShapeStatementMemberSet: return MemberStatement(cx, shape, start, position);
     default: return false;
     }
 }

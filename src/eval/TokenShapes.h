@@ -20,7 +20,9 @@ enum StatementShape : uint8_t {
     ShapeStatementSetPair,     // the same with a op b on the right
     ShapeStatementSetElement,  // the same with a[i] on the right
     ShapeStatementElementSet,  // v[i] = a; v[i] += a; v[i] -= a;
-    LastStatementShape = ShapeStatementElementSet,
+    ShapeStatementMemberStep,  // v.m++; v[i].m--; ...
+    ShapeStatementMemberSet,   // v.m op= ...; v[i].m op= ...; with op= as in Set
+    LastStatementShape = ShapeStatementMemberSet,
 };
 
 enum ConditionShape : uint8_t {
