@@ -5,24 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-// EqualFolded, inline: every member access compares names with it. Names
-// are mostly written the same way each time, so equal bytes go first.
-inline bool SameName(const char* a, const char* b) {
-    for (; *a == *b; ++a, ++b) {
-        if (!*a)
-            return true;
-    }
-    for (; *a && *b; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
-} // namespace
-
 MemberList* NewMemberList() { return new MemberList{nullptr, nullptr}; }
 
 void FreeMemberList(MemberList* members) {
@@ -80,10 +62,8 @@ namespace {
 
 inline Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,
                          int dimensions) {
-    for (Member* member = members->head; member; member = member->next) {
-        if (SameName(member->name, name))
-            return member->value;
-    }
+    if (Value* value = ListedMember(members, name))
+        return value;
     return create ? AddMember(members, name, type, dimensions) : nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include "frontend/TokenNode.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -189,7 +190,12 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
         const char* name = next->operand.text;
         if (!name || !*name || !IsStructureScalar(value))
             return nullptr;
-        member = FindMember(value, name, false, TypeUndefined, 0);
+        // FindMember without creating, inline for a structure variable.
+        DataBlock* block = value->block;
+        if (!value->IsElement() && block->dimensions == 0)
+            member = ListedMember(block->storage.members, name);
+        else
+            member = FindMember(value, name, false, TypeUndefined, 0);
         *last = next;
     } else {
         int32_t index;
@@ -204,7 +210,18 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
         const char* name = dot->operand.text;
         if (!name || !*name)
             return nullptr;
-        member = StoredElementMember(value, index, name, false);
+        // StoredElementMember without creating, inline.
+        DataBlock* block = value->block;
+        if (block->type != TypeStructure || block->dimensions != 1)
+            return nullptr;
+        int64_t offset = StoredSlotOffset(block, value->position, index);
+        if (offset < 0)
+            return nullptr;
+        MemberList* members;
+        std::memcpy(&members, static_cast<unsigned char*>(block->storage.elements) +
+                                  size_t(offset) * sizeof(MemberList*),
+                    sizeof members);
+        member = ListedMember(members, name);
         *last = dot;
     }
     return member ? IntegerSlot(member) : nullptr;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "eval/RecordPool.h"
+#include "frontend/Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -345,6 +346,30 @@ void ClearMembers(MemberList* members);
 // structure array whose slot is stored; null, with nothing done, for any
 // other shape or an index outside the stored slots.
 Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create);
+
+// Member names equal without regard to letter case (EqualFolded), inline:
+// every member access compares names. Names are mostly written the same way
+// each time, so equal bytes go first.
+inline bool SameMemberName(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b) {
+        if (!*a)
+            return true;
+    }
+    for (; *a && *b; ++a, ++b) {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The member of that name in the list; null when there is none.
+inline Value* ListedMember(const MemberList* members, const char* name) {
+    for (Member* member = members->head; member; member = member->next) {
+        if (SameMemberName(member->name, name))
+            return member->value;
+    }
+    return nullptr;
+}
 
 // --- Literals -------------------------------------------------------------
 
