@@ -484,11 +484,12 @@ uint8_t MemberShapeAfter(const TokenNode* member) {
     *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
 }
 
-// The member shapes, out of line: `v.m`, `v[i].m` as PlainChainAccess takes
-// them, stepped, or set from what PlainSource (or, alone, PlainByteElement)
-// takes, in PlainStatement's order, with PlainStatement's checks of the values.
-[[gnu::noinline, gnu::flatten]] bool MemberStatement(InterpContext* cx, uint8_t shape,
-                                                     TokenNode* start, TokenNode** position) {
+// The member shapes: `v.m`, `v[i].m` as PlainChainAccess takes them,
+// stepped, or set from what PlainSource (or, alone, PlainByteElement) takes,
+// in PlainStatement's order, with PlainStatement's checks of the values. Run
+// from the out-of-line path, not ShapedStatement: a call in the inline
+// shapes costs the flattened loops registers.
+bool MemberStatement(InterpContext* cx, uint8_t shape, TokenNode* start, TokenNode** position) {
     TokenNode* member = start;
     int32_t* to = PlainChainAccess(cx, start, &member);
     if (!to)
@@ -584,9 +585,7 @@ uint8_t MemberShapeAfter(const TokenNode* member) {
         SetNumber(to, set->code, *from);
         return ShapeEnd(cx, source->next, position);
     }
-    case ShapeStatementMemberStep:
-    case ShapeStatementMemberSet: return MemberStatement(cx, shape, start, position);
-    default: return false;
+    default: return false; // the member shapes: MemberStatement, out of line
     }
 }
 

@@ -755,9 +755,13 @@ bool StackTooLow() {
 }
 
 // PlainStatement, with every step inline, for the statements whose shape
-// leaves the decision to it.
+// leaves the decision to it; the member shapes first try MemberStatement.
 [[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
                                                    TokenNode** position) {
+    uint8_t shape = start->shape;
+    if ((shape == ShapeStatementMemberStep || shape == ShapeStatementMemberSet) &&
+        MemberStatement(cx, shape, start, position))
+        return true;
     return PlainStatement(cx, start, position);
 }
 
