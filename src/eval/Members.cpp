@@ -77,17 +77,8 @@ Value* FindMember(Value* structure, const char* name, bool create, uint8_t type,
 }
 
 Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create) {
-    DataBlock* block = array->block;
-    if (block->type != TypeStructure || block->dimensions != 1 || array->IsElement())
-        return nullptr;
-    int64_t offset = StoredSlotOffset(block, array->position, index);
-    if (offset < 0)
-        return nullptr;
-    MemberList* members;
-    std::memcpy(&members, static_cast<unsigned char*>(block->storage.elements) +
-                              size_t(offset) * sizeof(MemberList*),
-                sizeof members);
-    return FindInList(members, name, create, TypeUndefined, 0);
+    MemberList* members = array->IsElement() ? nullptr : StoredElementMembers(array, index);
+    return members ? FindInList(members, name, create, TypeUndefined, 0) : nullptr;
 }
 
 Member* NextMember(Value* structure, Member* previous) {

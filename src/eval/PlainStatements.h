@@ -211,16 +211,9 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
         if (!name || !*name)
             return nullptr;
         // StoredElementMember without creating, inline.
-        DataBlock* block = value->block;
-        if (block->type != TypeStructure || block->dimensions != 1)
+        MemberList* members = StoredElementMembers(value, index);
+        if (!members)
             return nullptr;
-        int64_t offset = StoredSlotOffset(block, value->position, index);
-        if (offset < 0)
-            return nullptr;
-        MemberList* members;
-        std::memcpy(&members, static_cast<unsigned char*>(block->storage.elements) +
-                                  size_t(offset) * sizeof(MemberList*),
-                    sizeof members);
         member = ListedMember(members, name);
         *last = dot;
     }
@@ -430,6 +423,14 @@ uint8_t MemberShapeAfter(const TokenNode* member) {
         return set && set->code == TOK_MEMBER ? MemberShapeAfter(set) : uint8_t(ShapeStatementOther);
     }
     return code == TOK_MEMBER ? MemberShapeAfter(op) : uint8_t(ShapeStatementGeneral);
+}
+
+// The statement shape kept in `start`, decided now when it is not yet.
+[[gnu::always_inline]] inline uint8_t StatementShape(TokenNode* start) {
+    uint8_t shape = start->shape;
+    if (shape == 0 || shape > LastStatementShape)
+        start->shape = shape = StatementShapeAt(start);
+    return shape;
 }
 
 // The variable of a token that a shape has found to be a literal, a global

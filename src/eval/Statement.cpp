@@ -544,9 +544,7 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
 // the other paths out of line, so that the statement loop only calls it.
 [[gnu::noinline, gnu::flatten]] bool QuickStatement(InterpContext* cx, TokenNode* start,
                                                     TokenNode** position) {
-    uint8_t shape = start->shape;
-    if (shape == 0 || shape > LastStatementShape)
-        start->shape = shape = StatementShapeAt(start);
+    uint8_t shape = StatementShape(start);
     if (shape <= LastEvaluatedShape)
         return false;
     return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
@@ -717,9 +715,7 @@ bool StackTooLow() {
             if (!StatementChecks(cx, false))
                 return RunStateOutcome(cx);
             cx->errorToken = start;
-            uint8_t shape = start->shape;
-            if (shape == 0 || shape > LastStatementShape)
-                start->shape = shape = StatementShapeAt(start);
+            uint8_t shape = StatementShape(start);
             if (shape > LastEvaluatedShape && (ShapedStatement(cx, shape, start, &inside) ||
                                                    LoneStatement(cx, start, &inside)))
                 continue;
@@ -783,9 +779,7 @@ bool StackTooLow() {
     if (!StatementChecks(cx, checkStack))
         return RunStateOutcome(cx);
     cx->errorToken = at;
-    uint8_t shape = at->shape;
-    if (shape == 0 || shape > LastStatementShape)
-        at->shape = shape = StatementShapeAt(at);
+    uint8_t shape = StatementShape(at);
     if (shape > LastEvaluatedShape &&
         (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
         return Finished(mask);

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct InterpContext;
 struct DataBlock;
@@ -369,6 +370,24 @@ inline Value* ListedMember(const MemberList* members, const char* name) {
             return member->value;
     }
     return nullptr;
+}
+
+// The member list of the stored element position + index of a
+// one-dimensional structure array, for a handle that is no element
+// reference; null for any other shape or an index outside the stored slots.
+inline MemberList* StoredElementMembers(const Value* array, int32_t index) {
+    const DataBlock* block = array->block;
+    if (block->type != TypeStructure || block->dimensions != 1)
+        return nullptr;
+    int64_t offset = StoredSlotOffset(block, array->position, index);
+    if (offset < 0)
+        return nullptr;
+    MemberList* members;
+    std::memcpy(&members,
+                static_cast<const unsigned char*>(block->storage.elements) +
+                    size_t(offset) * sizeof(MemberList*),
+                sizeof members);
+    return members;
 }
 
 // --- Literals -------------------------------------------------------------
