@@ -648,18 +648,11 @@ int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* las
     TokenNode* index = first->next->next;
     if (!index || index->next != last)
         return nullptr;
-    DataBlock* block = value->block;
-    if (!value->IsLvalue() || value->IsElement() || block->dimensions != 1 ||
-        block->type != TypeInteger)
+    if (!value->IsLvalue() || value->IsElement())
         return nullptr;
     Value* number = PlainValue(cx, index);
     int32_t* slot = number ? IntegerSlot(number) : nullptr;
-    if (!slot)
-        return nullptr;
-    int64_t offset = StoredSlotOffset(block, value->position, *slot);
-    if (offset < 0)
-        return nullptr;
-    return static_cast<int32_t*>(block->storage.elements) + offset;
+    return slot ? StoredIntegerElement(value, *slot) : nullptr;
 }
 
 // A condition that is one comparison of two plain integer operands, written

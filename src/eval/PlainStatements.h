@@ -120,34 +120,13 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
         value = ExistingLocal(cx->locals, array->operand.slot);
     if (!value || !value->IsLvalue() || value->IsElement())
         return nullptr;
-    DataBlock* block = value->block;
-    if (block->dimensions != 1 || block->type != TypeInteger)
-        return nullptr;
     Value* number = nullptr;
     if (index->code == TOK_VALUE)
         number = index->operand.value;
     else if (index->code == TOK_LOCAL)
         number = ExistingLocal(cx->locals, index->operand.slot);
     int32_t* slot = number ? IntegerSlot(number) : nullptr;
-    if (!slot)
-        return nullptr;
-    int64_t offset = StoredSlotOffset(block, value->position, *slot);
-    if (offset < 0)
-        return nullptr;
-    return static_cast<int32_t*>(block->storage.elements) + offset;
-}
-
-// The stored integer at element position + index of a one-dimensional
-// integer array; null when it is not stored yet (the general path grows the
-// array) or the array is anything else.
-int32_t* StoredIntegerElement(Value* array, int32_t index) {
-    DataBlock* block = array->block;
-    if (block->dimensions != 1 || block->type != TypeInteger)
-        return nullptr;
-    int64_t offset = StoredSlotOffset(block, array->position, index);
-    if (offset < 0)
-        return nullptr;
-    return static_cast<int32_t*>(block->storage.elements) + offset;
+    return slot ? StoredIntegerElement(value, *slot) : nullptr;
 }
 
 // The integer that the operand at `start` stands for, with `*last` set to

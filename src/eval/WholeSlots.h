@@ -24,6 +24,19 @@
     return static_cast<int32_t*>(block->storage.elements) + offset;
 }
 
+// The stored integer at element position + index of a one-dimensional
+// integer array; null when it is not stored yet (the general path grows the
+// array) or the array is anything else.
+[[gnu::always_inline]] inline int32_t* StoredIntegerElement(Value* array, int32_t index) {
+    DataBlock* block = array->block;
+    if (block->dimensions != 1 || block->type != TypeInteger)
+        return nullptr;
+    int64_t offset = StoredSlotOffset(block, array->position, index);
+    if (offset < 0)
+        return nullptr;
+    return static_cast<int32_t*>(block->storage.elements) + offset;
+}
+
 // A temporary integer that nobody else sees: its storage may take a result.
 inline bool IsPrivateInteger(const Value* value) {
     const DataBlock* block = value->block;
