@@ -12,6 +12,7 @@
 #include "eval/TokenShapes.h"
 #include "eval/Memory.h"
 #include "eval/PlainConditions.h"
+#include "eval/PlainValue.h"
 #include "eval/Value.h"
 #include "eval/WholeSlots.h"
 #include "frontend/FunctionTable.h"
@@ -94,15 +95,6 @@ bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, To
 }
 
 // --- Postfix forms ------------------------------------------------------------
-
-// Inline in every caller: it is the first step of each fast path.
-[[gnu::always_inline]] inline Value* PlainValue(InterpContext* cx, TokenNode* token) {
-    if (token->code == TOK_VALUE)
-        return token->operand.value;
-    if (token->code == TOK_LOCAL)
-        return ExistingLocal(cx->locals, token->operand.slot);
-    return nullptr;
-}
 
 // The index when it is a single literal, global or existing local right
 // before the closing bracket: read in place, as Evaluate would push it.

@@ -14,6 +14,7 @@
 #include "eval/Errors.h"
 #include "eval/InterpContext.h"
 #include "eval/LocalSlots.h"
+#include "eval/PlainValue.h"
 #include "eval/Stepping.h"
 #include "eval/TokenShapes.h"
 #include "eval/Value.h"
@@ -29,21 +30,13 @@ namespace {
 // The integer in place of a plain variable token, a global or an existing
 // local holding a whole number; null for anything else.
 int32_t* PlainIntegerVariable(InterpContext* cx, TokenNode* token) {
-    Value* value = nullptr;
-    if (token->code == TOK_VALUE)
-        value = token->operand.value;
-    else if (token->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, token->operand.slot);
+    Value* value = PlainValue(cx, token);
     return value && value->IsLvalue() ? IntegerSlot(value) : nullptr;
 }
 
 // The block of a plain variable token that is undefined and no element.
 DataBlock* PlainFreshVariable(InterpContext* cx, TokenNode* token) {
-    Value* value = nullptr;
-    if (token->code == TOK_VALUE)
-        value = token->operand.value;
-    else if (token->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, token->operand.slot);
+    Value* value = PlainValue(cx, token);
     if (!value || !value->IsLvalue() || value->IsElement())
         return nullptr;
     DataBlock* block = value->block;
@@ -73,11 +66,7 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
 // The integer in place of a plain operand token: a literal, a global or an
 // existing local holding a whole number; null for anything else.
 [[gnu::always_inline]] inline int32_t* PlainOperandInteger(InterpContext* cx, TokenNode* token) {
-    Value* value = nullptr;
-    if (token->code == TOK_VALUE)
-        value = token->operand.value;
-    else if (token->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, token->operand.slot);
+    Value* value = PlainValue(cx, token);
     return value ? IntegerSlot(value) : nullptr;
 }
 
@@ -113,18 +102,10 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
 // that is not stored yet included (the general path grows the array).
 [[gnu::always_inline]] inline int32_t* StoredElementAt(InterpContext* cx, TokenNode* array,
                                                        TokenNode* index) {
-    Value* value = nullptr;
-    if (array->code == TOK_VALUE)
-        value = array->operand.value;
-    else if (array->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, array->operand.slot);
+    Value* value = PlainValue(cx, array);
     if (!value || !value->IsLvalue() || value->IsElement())
         return nullptr;
-    Value* number = nullptr;
-    if (index->code == TOK_VALUE)
-        number = index->operand.value;
-    else if (index->code == TOK_LOCAL)
-        number = ExistingLocal(cx->locals, index->operand.slot);
+    Value* number = PlainValue(cx, index);
     int32_t* slot = number ? IntegerSlot(number) : nullptr;
     return slot ? StoredIntegerElement(value, *slot) : nullptr;
 }
@@ -144,11 +125,7 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
     TokenNode* next = start->next;
     if (next && (next->code == TOK_INDEX_OPEN || next->code == TOK_MEMBER))
         return PlainChainAccess(cx, start, last);
-    Value* value = nullptr;
-    if (start->code == TOK_VALUE)
-        value = start->operand.value;
-    else if (start->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, start->operand.slot);
+    Value* value = PlainValue(cx, start);
     if (!value || (lvalue && !value->IsLvalue()))
         return nullptr;
     *last = start;
@@ -156,11 +133,7 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
 }
 
 int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last) {
-    Value* value = nullptr;
-    if (start->code == TOK_VALUE)
-        value = start->operand.value;
-    else if (start->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, start->operand.slot);
+    Value* value = PlainValue(cx, start);
     if (!value || !value->IsLvalue())
         return nullptr;
     TokenNode* next = start->next;
@@ -208,11 +181,7 @@ int32_t* PlainChainAccess(InterpContext* cx, TokenNode* start, TokenNode** last)
     TokenNode* open = start->next;
     if (!open || open->code != TOK_INDEX_OPEN)
         return false;
-    Value* value = nullptr;
-    if (start->code == TOK_VALUE)
-        value = start->operand.value;
-    else if (start->code == TOK_LOCAL)
-        value = ExistingLocal(cx->locals, start->operand.slot);
+    Value* value = PlainValue(cx, start);
     if (!value || !value->IsLvalue() || value->IsElement())
         return false;
     DataBlock* block = value->block;
