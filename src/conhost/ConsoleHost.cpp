@@ -1,8 +1,7 @@
 #include "conhost/ConsoleHost.h"
 
 #include "conhost/ConsoleDevice.h"
-#include "lib/Builtin.h"
-#include "lib/HostBuiltins.h"
+#include "core/api/Builtin.h"
 #include "lib/EnvironmentBuiltins.h"
 #include "lib/ScreenBuiltins.h"
 
@@ -94,12 +93,6 @@ void ConsoleHost::ShowFatalMessage(const char* text) {
         (void)ReadKey(nullptr);
 }
 
-// The console adds no builtin group of its own, and its size is the
-// console's: ScreenSize only reports it. These live here, where the program
-// always links them, rather than in a file of their own that the linker would
-// never look for once it has passed the console library.
-const uint8_t ScreenSizeMaximum = 0;
-
 namespace {
 
 // What the console adds to the system group: the console window's handle and
@@ -112,6 +105,6 @@ constexpr BuiltinEntry ConsoleSystemBuiltins[] = {
 
 } // namespace
 
-void RegisterHostGroups(InterpContext* cx) {
+void ConsoleHost::RegisterHostGroups(InterpContext* cx) {
     RegisterGroup(cx, ConsoleSystemBuiltins, nullptr, nullptr);
 }

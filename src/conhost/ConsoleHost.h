@@ -5,7 +5,7 @@
 // Linux), a key without a character as 0 and then its scan code.
 #pragma once
 
-#include "driver/HostScreen.h"
+#include "host/HostScreen.h"
 
 class ConsoleHost final : public HostScreen {
 public:
@@ -28,6 +28,8 @@ public:
 
     bool WaitMilliseconds(InterpContext* cx, uint32_t milliseconds) override;
     void ShowFatalMessage(const char* text) override;
+    // What the console adds to the system group.
+    void RegisterHostGroups(InterpContext* cx) override;
 
 private:
     // What is left of the last key read: the scan code after its 0, and the

@@ -1,6 +1,6 @@
 #include "lib/ByteText.h"
 
-#include "eval/Value.h"
+#include "core/eval/Value.h"
 
 #include <algorithm>
 #include <cstring>

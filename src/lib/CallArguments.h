@@ -3,7 +3,7 @@
 // scan targets are taken as they are.
 #pragma once
 
-#include "lib/Builtin.h"
+#include "core/api/Builtin.h"
 #include "lib/FormatJob.h"
 
 class CallArguments final : public ArgumentSource {

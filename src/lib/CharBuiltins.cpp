@@ -5,7 +5,7 @@
 // in no class, and tolower and toupper give it back unchanged. A class test
 // gives 1 when true, the same on every platform, rather than whatever bit
 // the C library's table happens to hold.
-#include "eval/Value.h"
+#include "core/eval/Value.h"
 #include "lib/GroupTables.h"
 
 #include <cctype>

@@ -1,13 +1,13 @@
 // The data group: packing and unpacking binary data, the type and shape of
 // values, process memory, file names, the screen, other programs and further
 // Vok code.
-#include "driver/HostScreen.h"
-#include "eval/ArgList.h"
-#include "eval/Call.h"
-#include "eval/Errors.h"
-#include "eval/Scope.h"
-#include "eval/Value.h"
-#include "frontend/FunctionTable.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/ArgList.h"
+#include "core/eval/Call.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Scope.h"
+#include "core/eval/Value.h"
+#include "core/frontend/FunctionTable.h"
 #include "lib/DataDescription.h"
 #include "lib/GroupTables.h"
 #include "lib/ProgramControl.h"

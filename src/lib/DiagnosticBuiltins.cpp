@@ -1,5 +1,5 @@
 // The diagnostics group: assert and the errno behind the errno definition.
-#include "eval/Errors.h"
+#include "core/eval/Errors.h"
 #include "lib/GroupTables.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // functions of the groups that have them. Groups.cpp registers them all.
 #pragma once
 
-#include "lib/Builtin.h"
+#include "core/api/Builtin.h"
 
 extern const BuiltinEntry DataBuiltins[]; // data and memory
 extern const BuiltinEntry KeyboardBuiltins[];

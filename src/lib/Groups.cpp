@@ -2,10 +2,11 @@
 // top context in one fixed order. Lookup walks the groups newest first, and
 // the order decides which group's state is built from which when a nested
 // run builds its own, so a new group goes into its place in this list.
-#include "frontend/Predefined.h"
-#include "lib/BuiltinGroups.h"
+#include "core/frontend/Predefined.h"
+#include "lib/Groups.h"
+
+#include "core/api/BuiltinGroups.h"
 #include "lib/GroupTables.h"
-#include "lib/HostBuiltins.h"
 
 #include <string>
 
@@ -105,6 +106,5 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     // 11. The time group keeps the processor clock at its start.
     DefineConstant(cx, "CLOCKS_PER_SEC", 100);
     RegisterGroup(cx, TimeBuiltins, ConstructTimeState, DestroyTimeState);
-    // 12.
-    RegisterHostGroups(cx);
+    // 12. The host's groups follow (HostScreen::RegisterHostGroups).
 }

@@ -1,7 +1,7 @@
 // Interpret: running more Vok code from a script.
-#include "driver/Interpret.h"
-#include "eval/Value.h"
-#include "lib/Builtin.h"
+#include "core/run/Interpret.h"
+#include "core/eval/Value.h"
+#include "core/api/Builtin.h"
 #include "lib/ProgramControl.h"
 
 int BuiltinInterpret(InterpContext* cx) {

@@ -7,7 +7,7 @@
 // on others), and errno is set by one rule instead of each library's own
 // (EDOM when numbers give a result that is not a number, ERANGE when finite
 // numbers give an infinite result, otherwise untouched).
-#include "eval/Value.h"
+#include "core/eval/Value.h"
 #include "lib/GroupTables.h"
 
 #include <cerrno>

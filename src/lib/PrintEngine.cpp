@@ -11,9 +11,10 @@
 // Formats without "*" need no items: they are formatted as they are
 // walked (see "One pass" below).
 #include "lib/PrintEngine.h"
+#include "base/Text.h"
 
-#include "eval/Errors.h"
-#include "eval/Value.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Value.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +27,6 @@ namespace {
 
 bool IsFlag(char c) {
     return c == '+' || c == '-' || c == ' ' || c == '#';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Takes the next value for the job and adds its item.

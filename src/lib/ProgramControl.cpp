@@ -1,13 +1,13 @@
 // Program control: exit, atexit and abort.
-#include "driver/HostRequests.h"
-#include "eval/ArgList.h"
-#include "eval/Call.h"
-#include "eval/Errors.h"
-#include "eval/ExitCallbacks.h"
-#include "eval/InterpContext.h"
-#include "eval/Value.h"
-#include "frontend/FunctionTable.h"
-#include "lib/Builtin.h"
+#include "base/HostRequests.h"
+#include "core/eval/ArgList.h"
+#include "core/eval/Call.h"
+#include "core/eval/Errors.h"
+#include "core/eval/ExitCallbacks.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Value.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/api/Builtin.h"
 #include "lib/ProgramControl.h"
 
 namespace {

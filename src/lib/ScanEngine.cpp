@@ -7,9 +7,10 @@
 // for its conversion as the walk reaches it; after the scan the filled items
 // are written back in order. The scanning itself is in ScanRunner.cpp.
 #include "lib/ScanEngine.h"
+#include "base/Text.h"
 
-#include "eval/Errors.h"
-#include "eval/Value.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Value.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,9 +18,6 @@
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }

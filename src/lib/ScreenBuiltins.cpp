@@ -1,11 +1,10 @@
 #include "lib/ScreenBuiltins.h"
 
-#include "driver/HostScreen.h"
-#include "eval/Errors.h"
-#include "eval/Value.h"
-#include "frontend/FunctionTable.h"
-#include "lib/Builtin.h"
-#include "lib/HostBuiltins.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Value.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/api/Builtin.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ void ReturnPosition(InterpContext* cx, int32_t column, int32_t row) {
 // then the lines kept for scrolling back.
 int BuiltinScreenSize(InterpContext* cx) {
     uint32_t count = ArgCount(cx);
-    if (count > ScreenSizeMaximum) {
+    if (count > (cx->screen->CanResizeScreen() ? 3u : 0u)) {
         RaiseIfNormal(cx, ErrorNumber::InvalidParameterCount, static_cast<int>(count),
                       cx->function->name);
         return 0;

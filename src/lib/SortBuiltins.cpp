@@ -12,13 +12,13 @@
 // array, which some qsort implementations do.
 #include "lib/SortBuiltins.h"
 
-#include "eval/ArgList.h"
-#include "eval/Call.h"
-#include "eval/Errors.h"
-#include "eval/InterpContext.h"
-#include "eval/Value.h"
-#include "frontend/FunctionTable.h"
-#include "lib/Builtin.h"
+#include "core/eval/ArgList.h"
+#include "core/eval/Call.h"
+#include "core/eval/Errors.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Value.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/api/Builtin.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,10 +1,10 @@
 // The stream builtins: opening, closing and positioning streams, and their
 // character and line input and output. Formatted input and output of streams
 // is with the format builtins; blocks of data with fread and fwrite.
-#include "driver/HostScreen.h"
-#include "eval/Errors.h"
-#include "eval/Value.h"
-#include "lib/Builtin.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Value.h"
+#include "core/api/Builtin.h"
 #include "lib/DataDescription.h"
 #include "lib/FormatBuiltins.h"
 #include "lib/GroupTables.h"

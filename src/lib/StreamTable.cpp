@@ -1,11 +1,11 @@
 #include "lib/StreamTable.h"
 
-#include "driver/HostScreen.h"
-#include "eval/Errors.h"
-#include "eval/InterpContext.h"
-#include "eval/Scope.h"
-#include "eval/Value.h"
-#include "lib/Builtin.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/Errors.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Scope.h"
+#include "core/eval/Value.h"
+#include "core/api/Builtin.h"
 #include "platform/Files.h"
 
 #include <cstring>

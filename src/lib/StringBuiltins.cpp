@@ -9,8 +9,8 @@
 // integer 0.
 //
 // A count below zero counts as zero.
-#include "eval/Errors.h"
-#include "eval/Value.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Value.h"
 #include "lib/ByteText.h"
 #include "lib/GroupTables.h"
 #include "lib/StringAlgorithms.h"

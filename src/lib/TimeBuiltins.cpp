@@ -12,7 +12,7 @@
 // - strftime of a structure whose members lie outside their ranges (which
 //   some C libraries treat as a fatal misuse) writes an empty text and
 //   returns 0, as it does when the text does not fit.
-#include "eval/Value.h"
+#include "core/eval/Value.h"
 #include "lib/ByteText.h"
 #include "lib/GroupTables.h"
 #include "lib/TimeAlgorithms.h"

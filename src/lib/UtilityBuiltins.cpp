@@ -1,7 +1,7 @@
 // The general-utilities group: conversions, sorting, random numbers, exit and the environment.
-#include "eval/Errors.h"
-#include "eval/InterpContext.h"
-#include "eval/Value.h"
+#include "core/eval/Errors.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Value.h"
 #include "lib/EnvironmentBuiltins.h"
 #include "lib/GroupTables.h"
 #include "lib/ProgramControl.h"

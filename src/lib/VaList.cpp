@@ -1,12 +1,12 @@
 // Script va_lists and the registry that ties their tokens to running calls.
 #include "lib/VaList.h"
 
-#include "eval/ArgList.h"
-#include "eval/Errors.h"
-#include "eval/InterpContext.h"
-#include "eval/Value.h"
-#include "frontend/FunctionTable.h"
-#include "lib/Builtin.h"
+#include "core/eval/ArgList.h"
+#include "core/eval/Errors.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Value.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/api/Builtin.h"
 
 #include <chrono>
 #include <random>

@@ -1,8 +1,8 @@
 // The variable-argument group: va_start, va_arg and va_end on a script function's arguments.
-#include "eval/ArgList.h"
-#include "eval/Errors.h"
-#include "eval/InterpContext.h"
-#include "eval/Value.h"
+#include "core/eval/ArgList.h"
+#include "core/eval/Errors.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Value.h"
 #include "lib/GroupTables.h"
 #include "lib/VaList.h"
 

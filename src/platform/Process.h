@@ -9,6 +9,12 @@
 // double quote put in double quotes, so that it survives argument splitting.
 std::string ConsoleCommandText(int argc, char** argv);
 
+// The command text of the window program (Windows only): the process command
+// line after the program name, skipped as Windows skips it for WinMain (a
+// quoted name up to its closing quote, else up to the first blank or tab),
+// and the blanks after it.
+std::string WindowCommandText();
+
 // Runs `body` on a thread whose stack is at least `stackBytes` long and
 // returns its result. On Windows the executable's own stack is already that
 // large and the body runs directly.

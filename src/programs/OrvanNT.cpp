@@ -1,8 +1,8 @@
 // OrvanNT: the console program.
 #include "conhost/ConsoleHost.h"
-#include "driver/Interpret.h"
-#include "driver/ProgramLocation.h"
-#include "eval/Memory.h"
+#include "driver/Startup.h"
+#include "base/ProgramLocation.h"
+#include "base/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 

@@ -1,20 +1,23 @@
 // OrvanWNT: the window program.
-#include "driver/Interpret.h"
-#include "driver/ProgramLocation.h"
-#include "eval/Memory.h"
+#include "base/Memory.h"
+#include "base/ProgramLocation.h"
+#include "driver/Startup.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "winhost/WindowHost.h"
 
-#include <windows.h>
+#include <string>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    char path[261];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length == 0 || length >= sizeof path || !SetProgramLocation(path))
+// A GUI program whose entry is main: the C runtime of MinGW calls it as it
+// would call WinMain, and the command text comes from the platform layer.
+int main() {
+    std::string path;
+    if (!ExecutablePath(&path) || !SetProgramLocation(path.c_str()))
         return 255;
     int exitCode;
     {
         WindowHost host;
-        char* commandText = CopyText(commandLine ? commandLine : "");
+        char* commandText = CopyText(WindowCommandText().c_str());
         exitCode = RunCommandLine(commandText, &host);
         FreeMemory(commandText);
     }

@@ -2,6 +2,6 @@
 // scripts.
 #pragma once
 
-#include "lib/Builtin.h"
+#include "core/api/Builtin.h"
 
 extern const BuiltinEntry WindowBuiltins[];

@@ -1,6 +1,6 @@
 #include "winhost/WindowHost.h"
 
-#include "lib/HostBuiltins.h"
+#include "core/api/Builtin.h"
 #include "winhost/WindowBuiltins.h"
 
 #include <windows.h>
@@ -28,9 +28,9 @@ void WindowHost::ReportError(InterpContext* cx, FILE* stream, const char* messag
                              const char* position) {
     // One box for the message and one for the position line.
     if (message)
-        HostPrintf(cx, stream, "%s", message);
+        Printf(cx, stream, "%s", message);
     if (position)
-        HostPrintf(cx, stream, "%s", position);
+        Printf(cx, stream, "%s", position);
 }
 
 void WindowHost::ShowFatalMessage(const char* text) {
@@ -43,13 +43,7 @@ bool WindowHost::WaitMilliseconds(InterpContext*, uint32_t milliseconds) {
     return true;
 }
 
-// The text window can be resized, so ScreenSize also takes the new size and
-// the scrollback. These live here, where the program always links them,
-// rather than in a file of their own that the linker would never look for
-// once it has passed the window library.
-const uint8_t ScreenSizeMaximum = 3;
-
-void RegisterHostGroups(InterpContext* cx) {
+void WindowHost::RegisterHostGroups(InterpContext* cx) {
     // The window group's procedures are declared with these conventions;
     // they are the system group's values once more.
     DefineConstant(cx, "CDECL", 55);

@@ -3,7 +3,7 @@
 // stream is shown as a message box, as the window host shows errors.
 #pragma once
 
-#include "driver/HostScreen.h"
+#include "host/HostScreen.h"
 
 class WindowHost final : public HostScreen {
 public:
@@ -15,4 +15,8 @@ public:
                      const char* position) override;
     void ShowFatalMessage(const char* text) override;
     bool WaitMilliseconds(InterpContext* cx, uint32_t milliseconds) override;
+    // The text window can be resized, so ScreenSize also takes the new size
+    // and the scrollback.
+    bool CanResizeScreen() const override { return true; }
+    void RegisterHostGroups(InterpContext* cx) override;
 };

@@ -12,7 +12,7 @@
 // where the platform can (a typed Ctrl+C under Wine is a control event);
 // --inject-keys puts Left, F1, "a" and Ctrl+C there.
 #include "conhost/ConsoleHost.h"
-#include "driver/HostRequests.h"
+#include "base/HostRequests.h"
 #include "InjectKey.h"
 
 #include <cstdio>

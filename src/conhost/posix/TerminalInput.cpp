@@ -12,7 +12,7 @@
 // reads of stdin, and the end of the input means no key will come.
 #include "conhost/ConsoleDevice.h"
 #include "conhost/TerminalKeys.h"
-#include "driver/HostRequests.h"
+#include "base/HostRequests.h"
 
 #include <cerrno>
 #include <csignal>

@@ -4,7 +4,7 @@
 // control handler that turns Ctrl+C, Ctrl+Break and the close events into
 // break and quit requests.
 #include "conhost/ConsoleDevice.h"
-#include "driver/HostRequests.h"
+#include "base/HostRequests.h"
 
 #include <windows.h>
 

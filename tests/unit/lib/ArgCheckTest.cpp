@@ -1,9 +1,9 @@
 // The argument checks: what each one accepts, the 5002 message with its
 // parameter number, variable name and phrase, the string mark, and the
 // truth of an argument.
-#include "BuiltinTestSupport.h"
+#include "support/BuiltinTestSupport.h"
 
-#include "frontend/FunctionTable.h"
+#include "core/frontend/FunctionTable.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // Finding builtins by name: binding on first lookup, hiding by script
 // functions, the order of the groups, and the argument count check.
-#include "BuiltinTestSupport.h"
+#include "support/BuiltinTestSupport.h"
 
-#include "frontend/FunctionTable.h"
-#include "lib/BuiltinGroups.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/api/BuiltinGroups.h"
 
-#include "eval/ArgList.h"
+#include "core/eval/ArgList.h"
 
 namespace {
 

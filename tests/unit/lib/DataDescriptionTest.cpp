@@ -1,9 +1,9 @@
 // The data-description engine: sizes and 5116, the bytes that each code
 // packs to in both byte orders and what they unpack to, byte buffers,
 // structures with padding members, mismatched values, and _BigEndianMode.
-#include "BuiltinTestSupport.h"
+#include "support/BuiltinTestSupport.h"
 
-#include "eval/Scope.h"
+#include "core/eval/Scope.h"
 #include "lib/DataDescription.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 // Group states: built per run that owns its groups from the parent's state,
 // bound to the builtins looked up there, and released newest group first
 // with a clean run state that the run's outcome survives.
-#include "BuiltinTestSupport.h"
+#include "support/BuiltinTestSupport.h"
 
-#include "eval/Scope.h"
-#include "frontend/FunctionTable.h"
+#include "core/eval/Scope.h"
+#include "core/frontend/FunctionTable.h"
 #include "lib/GroupTables.h"
 
 #include <algorithm>

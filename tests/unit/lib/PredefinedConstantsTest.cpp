@@ -1,9 +1,9 @@
 // The definitions every script sees, and the groups of a top context.
-#include "BuiltinTestSupport.h"
+#include "support/BuiltinTestSupport.h"
 
-#include "eval/Scope.h"
-#include "frontend/DefineTable.h"
-#include "frontend/Predefined.h"
+#include "core/eval/Scope.h"
+#include "core/frontend/DefineTable.h"
+#include "core/frontend/Predefined.h"
 #include "lib/GroupTables.h"
 
 #include <string>

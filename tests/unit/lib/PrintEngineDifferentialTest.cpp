@@ -3,7 +3,7 @@
 // conversion takes must print exactly what snprintf prints for that format
 // with the native argument (int32_t, uint32_t, double, int, const char*).
 #include "lib/FormatJob.h"
-#include "lib/FormatTestSupport.h"
+#include "support/FormatTestSupport.h"
 #include "lib/PrintEngine.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The output engine's conversions of script values, its errors, and the
 // sprintf store into a growing byte array.
 #include "lib/PrintEngine.h"
-#include "lib/FormatTestSupport.h"
+#include "support/FormatTestSupport.h"
 
 #include <string>
 

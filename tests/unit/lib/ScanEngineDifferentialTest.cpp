@@ -1,6 +1,6 @@
 // The scanner against the C library's sscanf on inputs where the C standard
 // leaves nothing open: the same count and the same values stored.
-#include "lib/FormatTestSupport.h"
+#include "support/FormatTestSupport.h"
 #include "lib/ScanEngine.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The input engine: retyping of targets, what each conversion reads and
 // stores, the counts and EOF, and the format errors.
 #include "lib/ScanEngine.h"
-#include "lib/FormatTestSupport.h"
+#include "support/FormatTestSupport.h"
 
 #include <cstdio>
 #include <string>

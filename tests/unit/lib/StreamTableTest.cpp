@@ -1,8 +1,8 @@
 // Stream values and the stream table: validation, the append rule for text
 // files ending in Ctrl+Z, and the streams of a child context.
-#include "../eval/EvalTestSupport.h"
+#include "support/EvalTestSupport.h"
 
-#include "eval/Scope.h"
+#include "core/eval/Scope.h"
 #include "lib/StreamTable.h"
 #include "support/TempPath.h"
 

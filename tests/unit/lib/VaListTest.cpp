@@ -1,8 +1,8 @@
 // va_lists: which values have a va_list's shape, and when the registry
 // still ties a list's token to its call: only while that very call runs.
-#include "BuiltinTestSupport.h"
+#include "support/BuiltinTestSupport.h"
 
-#include "eval/ArgList.h"
+#include "core/eval/ArgList.h"
 #include "lib/VaList.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // ReadKey and PeekKey.
 #pragma once
 
-#include "driver/HostScreen.h"
+#include "host/HostScreen.h"
 
 #include <deque>
 #include <string>

@@ -1,13 +1,16 @@
 #include "support/Compiled.h"
 
-#include "eval/InterpContext.h"
-#include "frontend/FunctionTable.h"
-#include "frontend/TokenNode.h"
-#include "frontend/Tokenizer.h"
+#include "core/eval/InterpContext.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/frontend/TokenNode.h"
+#include "core/frontend/Tokenizer.h"
+#include "lib/Groups.h"
 #include "support/TokenDump.h"
 
 Compiled::Compiled(const std::string& source, bool isFile) {
     cx_ = CreateTopContext(&host_);
+    RegisterBuiltinGroups(cx_);
+    host_.RegisterHostGroups(cx_);
     std::string text = source;
     ok_ = CompileSource(cx_, &text, isFile);
 }

@@ -1,7 +1,7 @@
 #include "support/TokenDump.h"
 
-#include "eval/Value.h"
-#include "frontend/TokenNode.h"
+#include "core/eval/Value.h"
+#include "core/frontend/TokenNode.h"
 
 #include <cstdio>
 

@@ -1,0 +1,36 @@
+#include "base/Memory.h"
+
+#include "base/Fatal.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+void* AllocateOrDie(size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        FatalError(ErrorNumber::OutOfMemory);
+    return block;
+}
+
+void* ReallocateOrDie(void* block, size_t size) {
+    void* grown = std::realloc(block, size ? size : 1);
+    if (!grown)
+        FatalError(ErrorNumber::OutOfMemory);
+    return grown;
+}
+
+void FreeMemory(void* block) { std::free(block); }
+
+char* CopyText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(AllocateOrDie(length + 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+char* CopyText(const char* text) { return CopyText(text, std::strlen(text)); }
+
+void InstallOutOfMemoryHandler() {
+    std::set_new_handler([] { FatalError(ErrorNumber::OutOfMemory); });
+}

@@ -1,0 +1,416 @@
+#include "core/eval/Call.h"
+
+#include "core/eval/ArgList.h"
+#include "core/eval/BindNames.h"
+#include "core/eval/Errors.h"
+#include "core/eval/EvalStack.h"
+#include "core/eval/Expression.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/LocalSlots.h"
+#include "base/Memory.h"
+#include "core/eval/Result.h"
+#include "core/eval/Statement.h"
+#include "core/eval/Stepping.h"
+#include "core/eval/Value.h"
+#include "core/eval/WholeSlots.h"
+#include "core/frontend/FunctionTable.h"
+#include "base/Text.h"
+#include "core/frontend/TokenNode.h"
+#include "core/api/Builtin.h"
+
+#include <cstring>
+
+namespace {
+
+// Locals of most functions fit here, on the machine stack of the call.
+constexpr uint32_t InlineSlots = 16;
+// How many locals a call makes as it starts (see RunScriptFunction).
+constexpr uint32_t EarlyLocals = 8;
+
+// A call context owns no table, so it needs no record of its own on the
+// heap: it lives in RunCall's frame. The fields are those that
+// CreateChildContext sets for an empty own-mask, each written once (the
+// record is not cleared first), except the exit code: only RequestExit
+// gives a context the Exit state, and it sets the code with it, which is
+// read in no other state.
+[[gnu::always_inline]] inline void StartCallContext(InterpContext* call, InterpContext* caller,
+                                                    FunctionDef* function, ArgList* list,
+                                                    uint32_t count) {
+    InheritFromParent(call, caller);
+    call->parent = caller;
+    call->child = nullptr;
+    call->ownMask = 0;
+    call->resultKind = ResultKind::New;
+    call->args = list;
+    call->argCount = count;
+    call->function = function;
+    call->result = nullptr;
+    call->locals = nullptr;
+    call->runState = RunState::Normal;
+    call->groupState = nullptr;
+    static uint64_t lastCallSerial = 0;
+    call->callSerial = ++lastCallSerial;
+    caller->child = call;
+}
+
+// Runs the body from its first statement, again for as long as a goto
+// leaves a label pending.
+[[gnu::always_inline]] inline void RunBody(FunctionDef* function, InterpContext* cx) {
+    BodyRun run{cx, nullptr};
+    TokenNode* first = StepToken(function->bodyOpen, cx);
+    for (;;) {
+        TokenNode* at = first;
+        uint16_t outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
+        if (cx->runState != RunState::Normal)
+            return;
+        if (outcome == OutGoto)
+            continue; // run again with the label pending
+        if (run.pendingLabel)
+            RaiseIfNormal(cx, ErrorNumber::LabelNotFound, run.pendingLabel);
+        return;
+    }
+}
+
+// An argument that is a single literal, global or existing local directly
+// before its comma or the closing parenthesis; null for anything else.
+Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    if (at->code != TOK_VALUE && at->code != TOK_LOCAL)
+        return nullptr;
+    TokenNode* next = at->next;
+    if (next != close && (!next || next->code != TOK_ARG_COMMA))
+        return nullptr;
+    if (at->code == TOK_VALUE)
+        return at->operand.value;
+    return ExistingLocal(cx->locals, at->operand.slot);
+}
+
+// The binding that makes each argument of a call an Lvalue (a parameter) for
+// as long as the call runs. EvaluateCall gives it to a temporary (a copy or
+// a computed value, which no one but the list sees) as it pushes it, and
+// to a variable, whose count others read, just before the call, as
+// RunCall would; the list takes every one back as it is cleared after the
+// call. A call whose arguments are all temporaries so needs no pass of its
+// own over them.
+inline void PushBoundArgument(ArgList* list, Value* value) {
+    AddBinding(value);
+    PushEntry(list, value, OwnedEntry);
+}
+
+// Whether every argument can take the call's binding. A handle counts at
+// most MaxBindings bindings; only a variable passed on by reference through
+// tens of thousands of nested calls comes near that, so a call that would
+// go beyond it fails as runaway recursion does (8000) instead of letting the
+// count run into the element flag. A handle may stand in the list more than
+// once, so each must have room for as many bindings as the list has entries.
+bool RoomForBindings(Value* const* values, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (values[i]->Bindings() > MaxBindings - int(count))
+            return false;
+    }
+    return true;
+}
+
+// The call's binding of every argument that is not a temporary.
+void BindSharedArguments(ArgList* list) {
+    for (uint32_t i = 0, count = list->count; i < count; ++i) {
+        if (list->owned[i] != OwnedEntry)
+            AddBinding(list->values[i]);
+    }
+}
+
+// ClearArgList for a list whose call did not start: only the temporaries
+// were bound.
+void ClearPendingArgList(ArgList* list) {
+    for (uint32_t i = 0, count = list->count; i < count; ++i) {
+        if (list->owned[i] == OwnedEntry)
+            DropBinding(list->values[i]);
+    }
+    ClearArgList(list);
+}
+
+// ClearArgList for a list whose call ran (every argument bound), each
+// binding taken back as its entry is let go of.
+[[gnu::always_inline]] inline void ClearBoundArgList(ArgList* list) {
+    uint32_t count = list->count;
+    list->count = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        Value* value = list->values[i];
+        DropBinding(value);
+        uint8_t kind = list->owned[i];
+        if (kind == OwnedEntry)
+            ReleaseValue(value);
+        else if (kind == PinnedEntry)
+            UnpinValue(value);
+    }
+    if (list->values != list->inlineValues)
+        ShrinkArgList(list);
+}
+
+// After argument `number`: steps over its comma. False (1501 raised for the
+// missing argument) when the closing parenthesis follows the comma.
+bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number) {
+    if (*at == close)
+        return true;
+    *at = StepToken(*at, cx);
+    if (*at == close) // a comma with no argument after it
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+    return true;
+}
+
+// A new value for an argument passed by value: a copy of `value` as Assign
+// (AssignText for a literal string) makes it, or a new undefined value for
+// an undefined one. Null when the copy cannot be made (the error is raised).
+Value* CopyArgument(InterpContext* cx, Value* value) {
+    if (Value* number = CopyOfNumber(value))
+        return number;
+    Value* copy = NewValue(TypeUndefined, 0);
+    bool copied = TypeOf(value) == TypeUndefined ||
+                  (value->isLiteralText ? AssignText(copy, cx, value) : Assign(copy, cx, value));
+    if (!copied) {
+        ReleaseValue(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Any other argument: evaluated on a stack of its own up to its comma or
+// the closing parenthesis, then pushed on the list by value or by
+// reference (a temporary bound, see PushBoundArgument). False when it does not evaluate (1501) or cannot be copied.
+bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
+                           int number, bool byValue) {
+    EvalStack argument;
+    bool produced = false;
+    bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
+    if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+    Value* value = argument.TopValue();
+    if (!value->IsLvalue() && !value->isLiteralText &&
+        argument.At(1).ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        PushBoundArgument(list, argument.Take().value);
+    } else if (byValue || !value->IsLvalue()) {
+        Value* copy = CopyArgument(cx, value);
+        if (!copy)
+            return false;
+        PushBoundArgument(list, copy);
+    } else {
+        // By reference. An element reference is a handle of its own,
+        // which the list takes over; variables stay their owners'.
+        EvalEntry entry = argument.Take();
+        if (entry.ownership == Ownership::Borrowed)
+            PushPinnedArgument(list, entry.value); // the stack's pin goes with it
+        else if (entry.ownership == Ownership::Owned)
+            PushBoundArgument(list, entry.value);
+        else
+            PushArgument(list, entry.value, false);
+    }
+    return true;
+}
+
+// RunScriptFunction, inline in RunCall: a call of a script function then
+// takes one frame up to its statements.
+[[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx,
+                                             ArgList* list, uint32_t count) {
+    if (!function->prepared && !BindNames(function, cx)) {
+        RaiseError(cx, ErrorNumber::None);
+        return;
+    }
+    uint32_t slotCount = function->localNameCount > function->parameterCount
+                             ? uint32_t(function->localNameCount - function->parameterCount)
+                             : 0;
+    Value* inlineSlots[InlineSlots];
+    LocalSlots locals;
+    locals.slotCount = slotCount;
+    locals.slots = slotCount <= InlineSlots
+                       ? inlineSlots
+                       : static_cast<Value**>(AllocateOrDie(sizeof(Value*) * slotCount));
+    // The first locals get their undefined values now rather than at their
+    // first use: a body nearly always uses the locals it names first, and
+    // the statement and operand short cuts then find them as existing
+    // variables, a fresh one included. The rest (a body with many locals
+    // may use few of them in one call) are made when first used.
+    uint32_t early = slotCount < EarlyLocals ? slotCount : EarlyLocals;
+    for (uint32_t i = 0; i < early; ++i) {
+        Value* value = NewValue(TypeUndefined, 0);
+        AddBinding(value);
+        locals.slots[i] = value;
+    }
+    if (slotCount > early)
+        std::memset(locals.slots + early, 0, sizeof(Value*) * (slotCount - early));
+    // Parameter i is argument i itself: the slots look at the list directly.
+    locals.argumentCount = count;
+    locals.arguments = list ? list->values : nullptr;
+    cx->locals = &locals;
+
+    RunBody(function, cx);
+
+    cx->locals = nullptr;
+    for (uint32_t i = 0; i < slotCount; ++i) {
+        if (locals.slots[i])
+            ReleaseValue(locals.slots[i]);
+    }
+    if (locals.slots != inlineSlots)
+        FreeMemory(locals.slots);
+}
+
+// CallFunction up to the returned value, which is handed back instead of
+// being pushed on the list: null for none, else `*owned` tells whether the
+// caller now owns it (false for a Reference result).
+// Inline in EvaluateCall, so that a call written in a script takes one
+// frame from its arguments to its first statement.
+// With `bound` the arguments are bound already (PushBoundArgument) and stay
+// bound for the caller to clear.
+template <bool bound>
+[[gnu::always_inline]] inline Value* RunCall(FunctionDef* function, InterpContext* caller,
+                                             ArgList* list, uint32_t count, bool* owned) {
+    if (!bound && count && !RoomForBindings(list->values, count)) [[unlikely]] {
+        RaiseText(caller, MessageText(ErrorNumber::StackTooLow));
+        *owned = false;
+        return nullptr;
+    }
+    HoldFunction(function); // replacing it while it runs must not free its tokens
+    InterpContext call;
+    StartCallContext(&call, caller, function, list, count);
+    if (!bound && count) {
+        for (Value **at = list->values, **end = at + count; at != end; ++at)
+            AddBinding(*at);
+    }
+
+    if (function->isScript)
+        RunScript(function, &call, list, count);
+    else
+        CallBuiltin(function, &call);
+
+    if (call.runState == RunState::Exit)
+        RequestExit(caller, call.exitCode);
+    caller->runState = call.runState;
+    if (!bound && count) {
+        for (Value **at = list->values, **end = at + count; at != end; ++at)
+            DropBinding(*at);
+    }
+    Value* result = call.result;
+    *owned = call.resultKind != ResultKind::Reference;
+    // A call context owns no table (nothing but CreateChildContext gives a
+    // context an own-mask); once its locals are gone, ending it only
+    // unlinks it.
+    if (call.locals)
+        EndContext(&call);
+    else if (caller->child == &call)
+        caller->child = nullptr;
+    ReleaseFunction(function);
+    return result;
+}
+
+} // namespace
+
+void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
+    RunScript(function, cx, cx->args, cx->argCount);
+}
+
+bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count) {
+    bool owned = false;
+    Value* result = RunCall<false>(function, caller, list, count, &owned);
+    if (!result)
+        return false;
+    PushArgument(list, result, owned);
+    return true;
+}
+
+bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx) {
+    bool owned = false;
+    Value* value = RunCall<false>(function, cx, list, list->count, &owned);
+    if (value)
+        PushArgument(list, value, owned);
+    *result = value;
+    return cx->runState == RunState::Normal;
+}
+
+bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
+    TokenNode* close = callToken->partner;
+    ArgList list;
+    bool shared = false; // a variable among the arguments (BindSharedArguments)
+    TokenNode* at = StepToken(callToken, cx);
+    for (int number = 1; at != close; ++number) {
+        bool byValue = false;
+        if (at && at->code == TOK_ASSIGN) {
+            byValue = true;
+            at = StepToken(at, cx);
+        }
+        if (!at || at == close || at->code == TOK_ARG_COMMA) {
+            RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+            ClearPendingArgList(&list);
+            return false;
+        }
+        bool passed = true;
+        if (Value* plain = PlainArgument(cx, at, close)) {
+            // As Evaluate would push it: the token's own value or the
+            // local, borrowed.
+            bool local = at->code == TOK_LOCAL;
+            at = at->next;
+            cx->errorToken = at;
+            if (byValue || !plain->IsLvalue()) {
+                Value* copy = CopyOfNumber(plain);
+                if (!copy)
+                    copy = CopyArgument(cx, plain);
+                passed = copy != nullptr;
+                if (passed)
+                    PushBoundArgument(&list, copy);
+            } else if (local) {
+                PinValue(plain);
+                PushPinnedArgument(&list, plain);
+                shared = true;
+            } else {
+                PushArgument(&list, plain, false);
+                shared = true;
+            }
+            if (passed && at == close)
+                break;
+        } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
+            PushBoundArgument(&list, pair); // a temporary: already the copy
+        } else {
+            // Through a copy, so that `at` itself can stay in a register.
+            TokenNode* moved = at;
+            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
+            at = moved;
+            shared |= passed && list.owned[list.count - 1] != OwnedEntry;
+        }
+        if (!passed || !StepOverComma(cx, &at, close, number)) {
+            ClearPendingArgList(&list);
+            return false;
+        }
+    }
+    if (shared) {
+        if (!RoomForBindings(list.values, list.count)) [[unlikely]] {
+            RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+            ClearPendingArgList(&list);
+            return false;
+        }
+        BindSharedArguments(&list);
+    }
+    bool owned = false;
+    Value* result = RunCall<true>(callToken->operand.function, cx, &list, list.count, &owned);
+    if (result)
+        stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
+    ClearBoundArgList(&list);
+    return result != nullptr;
+}
+
+bool ResolveCall(InterpContext* cx, TokenNode* open) {
+    if (open->code == TOK_CALL_OPEN) {
+        FunctionDef* function = FindFunction(cx, open->operand.text, true);
+        if (!function)
+            return false;
+        // Resolved once: later evaluations of this call skip the lookup.
+        FreeMemory(open->operand.text);
+        open->code = TOK_CALL_RESOLVED;
+        open->operand.function = function;
+        return true;
+    }
+    // The function was replaced or removed since this call was resolved:
+    // the call goes to whatever now has its name.
+    FunctionDef* function = FindFunction(cx, open->operand.function->name, true);
+    if (!function)
+        return false;
+    open->operand.function = function;
+    return true;
+}

@@ -1,0 +1,109 @@
+// Calls: every call, written in a script or made by a builtin or a host,
+// goes through CallFunction, which runs the function in a call context under
+// the caller and carries the outcome and the returned value back.
+#pragma once
+
+#include "core/eval/EvalStack.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/LocalSlots.h"
+#include "core/eval/WholeSlots.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/frontend/TokenCodes.h"
+#include "core/frontend/TokenNode.h"
+
+#include <cstdint>
+
+struct ArgList;
+struct FunctionDef;
+struct InterpContext;
+struct TokenNode;
+struct Value;
+class EvalStack;
+
+// Calls `function` with the `count` arguments of `list`: the arguments are
+// bound once more for the call (so every parameter is an Lvalue), a script
+// function runs its body, a builtin its handler; an exit or error of the
+// call becomes the caller's. Returns whether a value was returned; it is
+// then on top of the list (borrowed for a Reference result, else owned).
+bool CallFunction(FunctionDef* function, InterpContext* caller, ArgList* list, uint32_t count);
+
+// CallFunction with the list's own count. `*result` is the returned value,
+// still owned by the list, or null. True when the caller's run state is
+// Normal afterwards.
+bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpContext* cx);
+
+// The call written at `callToken` (a TOK_CALL_RESOLVED): evaluates the
+// arguments left to right (variables by reference, everything else and `=x`
+// by value; 1501 for an argument that does not evaluate), calls, and moves
+// the returned value onto `stack`. Returns whether a value was pushed.
+bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
+
+// Resolves the call at `open` to its function: by name when it is a
+// TOK_CALL_OPEN (which becomes a TOK_CALL_RESOLVED), and again when its
+// function was replaced or removed. False (1403 raised) when no function
+// has the name.
+bool ResolveCall(InterpContext* cx, TokenNode* open);
+
+// The call operand at `open` (TOK_CALL_OPEN or TOK_CALL_RESOLVED), executed:
+// resolved when it needs it, evaluated, and its value pushed, or a
+// placeholder for a function that returns nothing (using it raises 1608).
+// False when the call or its resolution fails; the current token is left
+// where the call left it.
+inline bool PushCallOperand(InterpContext* cx, EvalStack& stack, TokenNode* open) {
+    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) &&
+        !ResolveCall(cx, open))
+        return false;
+    bool returned = EvaluateCall(cx, stack, open);
+    if (cx->runState != RunState::Normal)
+        return false;
+    if (!returned)
+        stack.PushPlaceholder(); // void: using it raises 1608
+    return true;
+}
+
+// Runs a script function's body in its call context `cx`: binds its names on
+// the first call, gives the call its local slots, runs the statements and
+// runs the body again for each goto (1405 when a label is not found).
+void RunScriptFunction(FunctionDef* function, InterpContext* cx);
+
+// --- Short cuts of the argument and return evaluation --------------------------
+
+// The integer in place of a plain operand token (literal, global, existing
+// local); null for anything else.
+inline int32_t* PlainCallInteger(InterpContext* cx, TokenNode* token) {
+    Value* value = token->code == TOK_VALUE   ? token->operand.value
+                   : token->code == TOK_LOCAL ? ExistingLocal(cx->locals, token->operand.slot)
+                                              : nullptr;
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+// `a op b` at `*at`: two plain integers (literals, globals, existing locals)
+// around a binary operator from | to %, written without markers, followed
+// directly by `end` or by a token of `endCode`. Returns the new integer that
+// Evaluate would leave for it (an owned temporary) and moves `*at` to the
+// token after b as Evaluate would; null, with nothing done, for anything
+// else (a divisor that the general path refuses included).
+inline Value* PlainPairValue(InterpContext* cx, TokenNode** at, TokenNode* end,
+                            TokenCode endCode) {
+    TokenNode* first = *at;
+    TokenNode* op = first->next;
+    if (!op || op == end)
+        return nullptr;
+    int level = PrecedenceClass(op->code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return nullptr;
+    TokenNode* second = op->next;
+    if (!second || second == end)
+        return nullptr;
+    TokenNode* next = second->next;
+    if (!next || (next != end && next->code != endCode))
+        return nullptr;
+    int32_t* a = PlainCallInteger(cx, first);
+    int32_t* b = a ? PlainCallInteger(cx, second) : nullptr;
+    int32_t number;
+    if (!b || !WholeResult(op->code, *a, *b, &number))
+        return nullptr;
+    cx->errorToken = next;
+    *at = next;
+    return NewIntValue(number);
+}

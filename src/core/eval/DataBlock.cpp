@@ -1,0 +1,246 @@
+// Blocks: creation and release, slots, growth at both ends, spans and the
+// links between multi-dimensional blocks and their sub-arrays.
+#include "core/eval/ElementStorage.h"
+#include "base/Fatal.h"
+#include "core/eval/Errors.h"
+#include "core/eval/ValueBlocks.h"
+
+#include <cstring>
+
+namespace {
+
+void LinkParent(DataBlock* sub, DataBlock* parent, int32_t index) {
+    sub->parents = new ParentLink{sub->parents, parent, index};
+}
+
+void UnlinkParent(DataBlock* sub, DataBlock* parent, int32_t index) {
+    for (ParentLink** link = &sub->parents; *link; link = &(*link)->next) {
+        if ((*link)->parent == parent && (*link)->index == index) {
+            ParentLink* gone = *link;
+            *link = gone->next;
+            delete gone;
+            return;
+        }
+    }
+}
+
+// The storage size of `length` slots. Beyond what one block may hold (and
+// what a 32-bit address space could ever hold) it is out of memory.
+size_t StorageBytes(const DataBlock* block, int64_t length) {
+    size_t slot = SlotSize(block);
+    if (length < 0 || uint64_t(length) > UINT32_MAX || uint64_t(length) > SIZE_MAX / slot)
+        FatalError(ErrorNumber::OutOfMemory);
+    return size_t(length) * slot;
+}
+
+} // namespace
+
+#ifdef ORVAN_RECORDS_ON_HEAP
+SpareHandles spareHandles{{}, 0, 0};
+#else
+SpareHandles spareHandles{{}, 0, SpareHandles::Capacity};
+#endif
+
+long SpareNumberCount() { return spareHandles.count; }
+
+void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count) {
+    if (block->dimensions >= 2) {
+        auto* slots = reinterpret_cast<SubArrayRef*>(at);
+        for (size_t i = 0; i < count; ++i) {
+            DataBlock* sub = NewBlock(block->type, block->dimensions - 1, block->isString);
+            LinkParent(sub, block, static_cast<int32_t>(index + int64_t(i)));
+            slots[i] = SubArrayRef{sub, 0};
+        }
+    } else if (block->type == TypeStructure) {
+        auto* lists = reinterpret_cast<MemberList**>(at);
+        for (size_t i = 0; i < count; ++i)
+            lists[i] = NewMemberList();
+    } else {
+        std::memset(at, 0, count * SlotSize(block));
+    }
+}
+
+void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count) {
+    if (block->dimensions >= 2) {
+        auto* slots = reinterpret_cast<SubArrayRef*>(at);
+        for (size_t i = 0; i < count; ++i) {
+            UnlinkParent(slots[i].block, block, static_cast<int32_t>(index + int64_t(i)));
+            ReleaseBlock(slots[i].block);
+        }
+    } else if (block->type == TypeStructure) {
+        auto* lists = reinterpret_cast<MemberList**>(at);
+        for (size_t i = 0; i < count; ++i)
+            FreeMemberList(lists[i]);
+    }
+}
+
+DataBlock* NewBlock(uint8_t type, int dimensions, bool isString) {
+    DataBlock* block = AllocateBlockRecord();
+    block->refCount = 1;
+    block->type = type;
+    block->elementSize = ElementSizeOf(type);
+    block->isString = isString ? 1 : 0;
+    block->dimensions = static_cast<uint8_t>(dimensions);
+    if (dimensions == 0) {
+        if (type == TypeStructure)
+            block->storage.members = NewMemberList();
+        return block;
+    }
+    block->firstIndex = 0;
+    block->length = 1;
+    block->storage.elements = AllocateElements(SlotSize(block));
+    InitSlots(block, static_cast<unsigned char*>(block->storage.elements), 0, 1);
+    return block;
+}
+
+void RetainBlock(DataBlock* block) { ++block->refCount; }
+
+void ReleaseBlock(DataBlock* block) {
+    if (--block->refCount > 0)
+        return;
+    if (block->dimensions == 0) {
+        if (block->type == TypeStructure)
+            FreeMemberList(block->storage.members);
+    } else {
+        ReleaseBlockStorage(block);
+    }
+    // A block nobody refers to is in no slot, so no link should be left.
+    while (ParentLink* link = block->parents) {
+        block->parents = link->next;
+        delete link;
+    }
+    FreeBlockRecord(block);
+}
+
+void GrowStorage(DataBlock* block, int32_t index) {
+    int64_t wanted = index;
+    int64_t first = block->firstIndex;
+    int64_t last = LastIndex(block);
+    size_t slot = SlotSize(block);
+    size_t oldBytes = size_t(block->length) * slot;
+    if (wanted < first) {
+        int64_t extra = first - wanted;
+        size_t newBytes = StorageBytes(block, int64_t(block->length) + extra);
+        auto* storage = static_cast<unsigned char*>(
+            ReallocateElements(block->storage.elements, oldBytes, newBytes));
+        std::memmove(storage + size_t(extra) * slot, storage, oldBytes);
+        InitSlots(block, storage, wanted, size_t(extra));
+        block->storage.elements = storage;
+        block->firstIndex = index;
+        block->length += static_cast<uint32_t>(extra);
+    } else if (wanted > last) {
+        int64_t extra = wanted - last;
+        size_t newBytes = StorageBytes(block, int64_t(block->length) + extra);
+        auto* storage = static_cast<unsigned char*>(
+            ReallocateElements(block->storage.elements, oldBytes, newBytes));
+        if (block->dimensions == 1 && block->type != TypeStructure)
+            std::memset(storage + oldBytes, 0, newBytes - oldBytes); // numbers start as zero
+        else
+            InitSlots(block, storage + oldBytes, last + 1, size_t(extra));
+        block->storage.elements = storage;
+        block->length += static_cast<uint32_t>(extra);
+    }
+}
+
+SubArrayRef* SubArrayAt(DataBlock* block, int32_t index) {
+    GrowToStore(block, index);
+    return reinterpret_cast<SubArrayRef*>(SlotAddress(block, index));
+}
+
+void ReplaceSubArray(DataBlock* parent, int32_t index, DataBlock* sub, int32_t position) {
+    SubArrayRef* slot = SubArrayAt(parent, index);
+    slot->position = position;
+    if (slot->block == sub)
+        return;
+    RetainBlock(sub);
+    LinkParent(sub, parent, index);
+    DataBlock* old = slot->block;
+    slot->block = sub;
+    UnlinkParent(old, parent, index);
+    ReleaseBlock(old);
+    // The array now contains storage that came from elsewhere; both sides
+    // must agree on the type and the mark again.
+    if (parent->type == TypeUndefined && sub->type != TypeUndefined)
+        SetBlockType(parent, sub->type);
+    else if (sub->type == TypeUndefined && parent->type != TypeUndefined)
+        SetBlockType(sub, parent->type);
+    if (parent->isString != sub->isString)
+        MarkBlockString(parent->isString ? sub : parent);
+}
+
+void ReleaseBlockStorage(DataBlock* block) {
+    if (block->dimensions == 0)
+        return;
+    ReleaseSlots(block, static_cast<unsigned char*>(block->storage.elements), block->firstIndex,
+                 block->length);
+    FreeElements(block->storage.elements);
+    block->storage.elements = nullptr;
+    block->length = 0;
+}
+
+void SetBlockSpan(DataBlock* block, int64_t low, int64_t high) {
+    if (block->dimensions == 0)
+        return;
+    if (high < low) {
+        ReleaseBlockStorage(block);
+        return;
+    }
+    size_t slot = SlotSize(block);
+    size_t newBytes = StorageBytes(block, high - low + 1);
+    auto* fresh = static_cast<unsigned char*>(AllocateElements(newBytes));
+    auto* old = static_cast<unsigned char*>(block->storage.elements);
+    int64_t oldLow = block->firstIndex;
+    int64_t oldHigh = LastIndex(block);
+    int64_t keepLow = low > oldLow ? low : oldLow;
+    int64_t keepHigh = high < oldHigh ? high : oldHigh;
+    if (keepLow > keepHigh) {
+        ReleaseSlots(block, old, oldLow, block->length);
+        InitSlots(block, fresh, low, size_t(high - low + 1));
+    } else {
+        // Slots keep their absolute index, so the parent links of the kept
+        // sub-arrays stay right.
+        ReleaseSlots(block, old, oldLow, size_t(keepLow - oldLow));
+        ReleaseSlots(block, old + size_t(keepHigh + 1 - oldLow) * slot, keepHigh + 1,
+                     size_t(oldHigh - keepHigh));
+        std::memcpy(fresh + size_t(keepLow - low) * slot, old + size_t(keepLow - oldLow) * slot,
+                    size_t(keepHigh - keepLow + 1) * slot);
+        InitSlots(block, fresh, low, size_t(keepLow - low));
+        InitSlots(block, fresh + size_t(keepHigh + 1 - low) * slot, keepHigh + 1,
+                  size_t(high - keepHigh));
+    }
+    FreeElements(old);
+    block->storage.elements = fresh;
+    block->firstIndex = static_cast<int32_t>(low);
+    block->length = static_cast<uint32_t>(high - low + 1);
+}
+
+// --- Handles ----------------------------------------------------------------
+
+Value* NewValueRecord(uint8_t type, int dimensions) {
+    Value* value = AllocateValueRecord();
+    value->block = NewBlock(type, dimensions, false);
+    return value;
+}
+
+void ReleaseValueRecord(Value* value) {
+    DataBlock* block = value->block;
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
+        block->dimensions == 1 && block->type != TypeStructure && !block->parents) {
+        // Its storage goes; the pair is a scalar spare from now on.
+        if (block->storage.elements)
+            FreeElements(block->storage.elements);
+        block->storage.elements = nullptr;
+        block->dimensions = 0;
+        spareHandles.handles[spareHandles.count++] = value;
+        return;
+    }
+    ReleaseBlock(value->block);
+    FreeValueRecord(value);
+}
+
+void ReplaceBlock(Value* value, DataBlock* block, int32_t position) {
+    DataBlock* old = value->block;
+    value->block = block;
+    value->position = position;
+    ReleaseBlock(old);
+}

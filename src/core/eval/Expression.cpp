@@ -1,0 +1,786 @@
+// Evaluate and its operand forms: groups, calls, prefix operators, and the
+// operator loop with the conditional, the logical operators, indexing,
+// member access, postfix increments and array initializers.
+#include "core/eval/Expression.h"
+
+#include "core/eval/Call.h"
+#include "core/eval/Errors.h"
+#include "core/eval/EvalStack.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/LocalSlots.h"
+#include "core/eval/Stepping.h"
+#include "core/eval/TokenShapes.h"
+#include "base/Memory.h"
+#include "core/eval/PlainConditions.h"
+#include "core/eval/PlainValue.h"
+#include "core/eval/Value.h"
+#include "core/eval/WholeSlots.h"
+#include "core/frontend/FunctionTable.h"
+#include "core/frontend/TokenNode.h"
+
+namespace {
+
+constexpr int UnaryClass = PrecedenceClass(TOK_NOT);
+
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
+
+bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
+                 bool execute);
+
+bool AssignElement(InterpContext* cx, Value* target, Value* source) {
+    if (source->isLiteralText)
+        return AssignText(target, cx, source);
+    return Assign(target, cx, source);
+}
+
+// Truth with the integer case first: conditions are mostly comparisons.
+bool TruthOf(InterpContext* cx, Value* value, bool* truth) {
+    if (int32_t* slot = IntegerSlot(value)) {
+        *truth = *slot != 0;
+        return true;
+    }
+    return Truth(value, cx, truth);
+}
+
+// --- Operands ---------------------------------------------------------------
+
+// A parenthesised expression, evaluated on a stack of its own that must end
+// exactly at the closing parenthesis.
+bool Group(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execute) {
+    TokenNode* open = *position;
+    TokenNode* close = open->partner;
+    TokenNode* at = Step(open, cx);
+    bool produced = false;
+    {
+        EvalStack inner;
+        bool ok = Evaluate(cx, inner, &at, close, &produced, execute, false, true);
+        if (!ok || at != close || !produced)
+            return RaiseIfNormal(cx, ErrorNumber::ParenthesesNotEvaluated);
+        inner.GiveTopTo(stack);
+    }
+    *position = Step(close, cx);
+    return true;
+}
+
+bool CallOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execute) {
+    TokenNode* open = *position;
+    if (execute) {
+        if (!PushCallOperand(cx, stack, open))
+            return false;
+    } else {
+        stack.PushPlaceholder();
+    }
+    *position = Step(open->partner, cx);
+    return true;
+}
+
+// A prefix operator waits on the stack with the unary class, so its operand
+// takes only [ and . with it.
+bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
+                   bool execute) {
+    TokenNode* op = *position;
+    stack.PushToken(op);
+    TokenNode* at = Step(op, cx);
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
+        return RaiseIfNormal(cx, ErrorNumber::UnaryOperandNotEvaluated, TokenText(op));
+    if (execute) {
+        if (!ApplyOperator(cx, stack))
+            return RaiseError(cx, ErrorNumber::None);
+    } else {
+        stack.DropBelowTop(1);
+    }
+    *position = at;
+    return true;
+}
+
+// --- Postfix forms ------------------------------------------------------------
+
+// The index when it is a single literal, global or existing local right
+// before the closing bracket: read in place, as Evaluate would push it.
+// Null for anything else.
+Value* PlainIndex(InterpContext* cx, TokenNode* at, TokenNode* close) {
+    if (!at || at->next != close)
+        return nullptr;
+    if (at->code == TOK_VALUE)
+        return at->operand.value;
+    if (at->code == TOK_LOCAL)
+        return ExistingLocal(cx->locals, at->operand.slot);
+    return nullptr;
+}
+
+// The index when it is `a op b` of two plain integer operands right before
+// the closing bracket, written without markers: computed as the operator
+// loop would compute it. False (nothing done) for anything else.
+bool PairIndex(InterpContext* cx, TokenNode* at, TokenNode* close, int32_t* index) {
+    TokenNode* op = at ? at->next : nullptr;
+    TokenNode* second = op ? op->next : nullptr;
+    if (!second || second->next != close)
+        return false;
+    Value* left = PlainValue(cx, at);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    Value* right = a ? PlainValue(cx, second) : nullptr;
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    return b && WholeResult(op->code, *a, *b, index);
+}
+
+// The number between the brackets at `open`, which must be a numeric scalar.
+bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
+    TokenNode* close = open->partner;
+    TokenNode* at = Step(open, cx);
+    if (Value* plain = PlainIndex(cx, at, close)) {
+        cx->errorToken = close;
+        if (!IsNumericScalar(plain))
+            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+        int32_t* slot = IntegerSlot(plain);
+        *index = slot ? *slot : ScalarAsInteger(plain);
+        return true;
+    }
+    if (PairIndex(cx, at, close, index)) {
+        cx->errorToken = close;
+        return true;
+    }
+    EvalStack inner;
+    bool produced = false;
+    bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
+    if (!ok || !produced || at != close)
+        return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+    // A structure passes as a defined scalar but holds no number.
+    Value* number = inner.TopValue();
+    if (!IsNumericScalar(number))
+        return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
+    int32_t* slot = IntegerSlot(number);
+    *index = slot ? *slot : ScalarAsInteger(number);
+    return true;
+}
+
+// Indexes the operand on top of the stack. `*position` is the opening
+// bracket and is left after the closing one, or, when a member access
+// follows on a stored structure element of an array variable, after the
+// member's name with the member on the stack: the element handle that
+// MemberAccess would only look through is never made.
+// Kept out of the operand loop, whose frame every operand pays for.
+[[gnu::noinline]] bool Index(InterpContext* cx, EvalStack& stack, TokenNode** position) {
+    TokenNode* open = *position;
+    int32_t index = 0;
+    if (!IndexNumber(cx, open, &index))
+        return false;
+    Value* operand = stack.TopValue();
+    if (IsScalar(operand) && TypeOf(operand) != TypeUndefined)
+        return RaiseError(cx, ErrorNumber::NotAnArray);
+    TokenNode* close = open->partner;
+    TokenNode* dot = NextSignificant(close);
+    if (dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
+        *dot->operand.text) {
+        if (Value* member = StoredElementMember(operand, index, dot->operand.text, true)) {
+            stack.ReplaceTop(member, Ownership::Borrowed);
+            *position = Step(Step(close, cx), cx);
+            return true;
+        }
+    }
+    *position = nullptr; // set once the element is made, so that errors point at the bracket
+    Value* element = ElementOf(operand, index, true);
+    if (!operand->IsLvalue()) {
+        // An element of a temporary (a call result, a literal) is a copy.
+        Value* copy = NewValue(TypeUndefined, 0);
+        bool ok = TypeOf(element) == TypeUndefined || Assign(copy, cx, element);
+        ReleaseValue(element);
+        if (!ok) {
+            ReleaseValue(copy);
+            return false;
+        }
+        element = copy;
+    }
+    stack.ReplaceTop(element, Ownership::Owned);
+    *position = Step(close, cx);
+    return true;
+}
+
+bool MemberAccess(InterpContext* cx, EvalStack& stack, TokenNode* dot) {
+    const char* name = dot->operand.text;
+    if (!name || !*name)
+        return RaiseIfNormal(cx, ErrorNumber::MemberNameMissing);
+    Value* operand = stack.TopValue();
+    if (IsScalar(operand) && TypeOf(operand) == TypeUndefined) {
+        if (!Retype(operand, cx, TypeStructure, 0))
+            return false;
+    } else if (!IsStructureScalar(operand)) {
+        return RaiseIfNormal(cx, ErrorNumber::NotAStructure);
+    }
+    Value* member = FindMember(operand, name, true, TypeUndefined, 0);
+    if (operand->IsLvalue()) {
+        stack.ReplaceTop(member, Ownership::Borrowed);
+        return true;
+    }
+    Value* copy = NewValue(TypeUndefined, 0);
+    if (TypeOf(member) != TypeUndefined && !Assign(copy, cx, member)) {
+        ReleaseValue(copy);
+        return false;
+    }
+    stack.ReplaceTop(copy, Ownership::Owned);
+    return true;
+}
+
+bool PostIncrement(InterpContext* cx, EvalStack& stack, int32_t delta) {
+    Value* operand = stack.TopValue();
+    if (int32_t* slot = IntegerSlot(operand); slot && operand->IsLvalue()) {
+        int32_t old = *slot;
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(delta));
+        stack.ReplaceTop(NewIntValue(old), Ownership::Owned);
+        return true;
+    }
+    if (!operand->IsLvalue())
+        return RaiseError(cx, ErrorNumber::NotAnLvalue);
+    if (!IsDefined(operand, cx))
+        return false;
+    Value* before = NewValue(TypeUndefined, 0);
+    if (!Assign(before, cx, operand) || !AddToLvalue(cx, operand, delta)) {
+        ReleaseValue(before);
+        return false;
+    }
+    stack.ReplaceTop(before, Ownership::Owned);
+    return true;
+}
+
+// --- Conditional and logical operators ------------------------------------------
+
+// One branch of ?: on a stack of its own; its value goes to `stack` when
+// `keep`.
+bool Branch(InterpContext* cx, EvalStack& stack, TokenNode** at, bool execute, bool keep) {
+    EvalStack inner;
+    bool produced = false;
+    if (!Evaluate(cx, inner, at, nullptr, &produced, execute, false, true) || !produced)
+        return RaiseIfNormal(cx, ErrorNumber::ConditionalNotEvaluated);
+    if (keep)
+        inner.GiveTopTo(stack);
+    return true;
+}
+
+bool Conditional(InterpContext* cx, EvalStack& stack, TokenNode** position, bool execute) {
+    bool condition = false;
+    if (execute && !TruthOf(cx, stack.TopValue(), &condition))
+        return false;
+    stack.Pop();
+    TokenNode* at = Step(*position, cx);
+    if (!Branch(cx, stack, &at, execute && condition, condition))
+        return false;
+    if (!at || at->code != TOK_COND_COLON)
+        return RaiseIfNormal(cx, ErrorNumber::ConditionalMissingColon);
+    at = Step(at, cx);
+    // In skip mode the condition counts as false, so the second branch's
+    // placeholder is the result.
+    if (!Branch(cx, stack, &at, execute && !condition, !condition))
+        return false;
+    *position = at;
+    return true;
+}
+
+bool Logical(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
+             bool execute) {
+    TokenNode* op = *position;
+    bool truth = false;
+    if (execute && !TruthOf(cx, stack.TopValue(), &truth))
+        return false;
+    bool isAnd = op->code == TOK_LOGICAL_AND;
+    bool evaluateRight = execute && (isAnd ? truth : !truth);
+    stack.PushToken(op);
+    TokenNode* at = Step(op, cx);
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, stop, &produced, evaluateRight, false, true) || !produced)
+        return RaiseIfNormal(cx, ErrorNumber::LogicalNotEvaluated);
+    if (evaluateRight && !TruthOf(cx, stack.TopValue(), &truth))
+        return false;
+    stack.PushValue(NewIntValue(truth ? 1 : 0), Ownership::Owned);
+    stack.DropBelowTop(3);
+    *position = at;
+    return true;
+}
+
+// --- Array initializers ------------------------------------------------------------
+
+// Builds the array written between `open` and its partner, of the given type
+// and dimension count, or decided by the first element when both are 0.
+// Returns a new temporary, or null after raising.
+Value* Initializer(InterpContext* cx, TokenNode* open, uint8_t type, int dimensions) {
+    TokenNode* close = open->partner;
+    HeldValue result(NewValue(type, dimensions));
+    TokenNode* at = Step(open, cx);
+    for (int32_t index = 0; at != close; ++index) {
+        EvalStack inner;
+        Value* element = nullptr;
+        Value* nested = nullptr; // a nested initializer's array, released below
+        struct Releaser {
+            Value*& value;
+            ~Releaser() {
+                if (value)
+                    ReleaseValue(value);
+            }
+        } releaser{nested};
+        if (at && at->code == TOK_BLOCK_OPEN) {
+            bool decided = type != TypeUndefined && dimensions >= 2;
+            TokenNode* nestedOpen = at;
+            nested = Initializer(cx, nestedOpen, decided ? type : uint8_t(TypeUndefined),
+                                 decided ? dimensions - 1 : 0);
+            if (!nested)
+                return nullptr;
+            element = nested;
+            at = Step(nestedOpen->partner, cx);
+        } else {
+            bool produced = false;
+            if (!Evaluate(cx, inner, &at, close, &produced, true, false, false) || !produced) {
+                RaiseIfNormal(cx, ErrorNumber::InitializerElementFailed);
+                return nullptr;
+            }
+            element = inner.TopValue();
+        }
+        if (!IsDefined(element, cx))
+            return nullptr;
+        if (type == TypeUndefined) {
+            type = TypeOf(element);
+            dimensions = DimensionsLeft(element) + 1;
+            if (!Retype(result.get(), cx, type, dimensions))
+                return nullptr;
+        }
+        if (DimensionsLeft(element) + 1 != dimensions && !IsNull(element)) {
+            RaiseIfNormal(cx, ErrorNumber::ElementDimensionDiffers);
+            return nullptr;
+        }
+        HeldValue slot(ElementOf(result.get(), index, true));
+        if (!AssignElement(cx, slot.get(), element))
+            return nullptr;
+        if (at != close) {
+            if (!at || at->code != TOK_COMMA) {
+                RaiseIfNormal(cx, ErrorNumber::InitializerCommaExpected);
+                return nullptr;
+            }
+            at = Step(at, cx); // a closing brace may follow: a trailing comma is fine
+        }
+    }
+    return result.Release();
+}
+
+// --- The operator loop -----------------------------------------------------------
+
+int PendingClass(EvalStack& stack) {
+    TokenCode pending = stack.OperatorAt(2);
+    return pending ? PrecedenceClass(pending) : 0;
+}
+
+// The right operand of a binary operator when it is a single literal,
+// global or local that no operator after it takes away: pushed here as
+// Evaluate would push it, without a recursive Evaluate. False (nothing
+// done) for anything else.
+bool SimpleOperand(InterpContext* cx, EvalStack& stack, TokenCode op, TokenNode** position,
+                   TokenNode* stop) {
+    TokenNode* at = *position;
+    if (!at || at == stop || (at->code != TOK_VALUE && at->code != TOK_LOCAL))
+        return false;
+    TokenNode* next = at->next;
+    // Markers between them, or an operator that binds the operand more
+    // tightly (or a sign that the operator loop would make binary): the
+    // general path.
+    if (next && next->code <= LastMarkerCode)
+        return false;
+    if (next && IsOperator(next->code)) {
+        TokenCode code = next->code;
+        if (code == TOK_PLUS || code == TOK_MINUS || PrecedenceClass(code) > PrecedenceClass(op) ||
+            (code == TOK_ASSIGN && op == TOK_ASSIGN))
+            return false;
+    }
+    if (at->code == TOK_VALUE) {
+        stack.PushToken(at);
+    } else {
+        Value* local = ExistingLocal(cx->locals, at->operand.slot);
+        if (!local)
+            return false;
+        stack.PushValue(local, Ownership::Borrowed);
+    }
+    if (next)
+        cx->errorToken = next;
+    *position = next;
+    return true;
+}
+
+bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
+                    bool execute) {
+    TokenNode* op = *position;
+    stack.PushToken(op);
+    TokenNode* at = Step(op, cx);
+    if (op->code == TOK_ASSIGN && at && at->code == TOK_BLOCK_OPEN) {
+        if (execute) {
+            Value* array = Initializer(cx, at, TypeUndefined, 0);
+            if (!array)
+                return false;
+            stack.PushValue(array, Ownership::Owned);
+        } else {
+            stack.PushPlaceholder();
+        }
+        at = Step(at->partner, cx);
+    } else if (!(execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
+        bool produced = false;
+        if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
+            return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
+    }
+    if (execute) {
+        if (!ApplyOperator(cx, stack))
+            return RaiseError(cx, ErrorNumber::None);
+    } else {
+        stack.DropBelowTop(2);
+    }
+    *position = at;
+    return true;
+}
+
+// Applies every operator that binds more tightly than the one waiting on the
+// stack, after an operand.
+bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
+                 bool execute) {
+    TokenNode* at = *position;
+    while (at) {
+        TokenCode code = at->code;
+        // The tokenizer makes a sign of + and - that follow a postfix ++ or
+        // --; after an operand they can only be the binary operators.
+        if (code == TOK_PLUS || code == TOK_MINUS) {
+            code = code == TOK_PLUS ? TOK_ADD : TOK_SUB;
+            at->code = code;
+        }
+        if (!IsOperator(code))
+            break;
+        int pending = PendingClass(stack);
+        bool rightGrouping = code == TOK_ASSIGN && stack.OperatorAt(2) == TOK_ASSIGN;
+        if (PrecedenceClass(code) <= pending && !rightGrouping)
+            break;
+        bool ok = true;
+        switch (code) {
+        case TOK_QUESTION: ok = Conditional(cx, stack, &at, execute); break;
+        case TOK_LOGICAL_OR:
+        case TOK_LOGICAL_AND: ok = Logical(cx, stack, &at, stop, execute); break;
+        case TOK_INDEX_OPEN:
+            if (execute)
+                ok = Index(cx, stack, &at);
+            else
+                at = Step(at->partner, cx);
+            break;
+        case TOK_MEMBER:
+            ok = !execute || MemberAccess(cx, stack, at);
+            at = Step(at, cx);
+            break;
+        case TOK_INC:
+        case TOK_DEC:
+            if (execute && !PostIncrement(cx, stack, code == TOK_INC ? 1 : -1))
+                return RaiseError(cx, ErrorNumber::None);
+            at = Step(at, cx);
+            break;
+        default:
+            if (PrecedenceClass(code) == UnaryClass) {
+                *position = at;
+                return true;
+            }
+            ok = BinaryOperator(cx, stack, &at, stop, execute);
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    *position = at;
+    return true;
+}
+
+// The quick test before PlainPair: a binary operator from | to % follows.
+bool MayBePlainPair(const TokenNode* first) {
+    const TokenNode* op = first->next;
+    if (!op)
+        return false;
+    int level = PrecedenceClass(op->code);
+    return level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL);
+}
+
+// `a op b` at the start of an operand, with a binary operator between two
+// plain integer operands (literals, globals, existing locals) written
+// without markers, that no operator after b takes b from and that the
+// operator waiting on the stack lets go first: its value pushed as the
+// operator loop would leave it, without the three entries in between.
+// False (nothing done) for anything else.
+bool PlainPair(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop) {
+    TokenNode* first = *position;
+    TokenNode* op = first->next;
+    if (!op || op == stop)
+        return false;
+    TokenCode code = op->code;
+    int level = PrecedenceClass(code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return false;
+    TokenCode pending = stack.OperatorAt(1);
+    if (pending && PrecedenceClass(pending) >= level)
+        return false;
+    TokenNode* second = op->next;
+    if (!second || second == stop)
+        return false;
+    TokenNode* next = second->next;
+    if (!next || next->code <= LastMarkerCode)
+        return false;
+    if (IsOperator(next->code) &&
+        (next->code == TOK_PLUS || next->code == TOK_MINUS || PrecedenceClass(next->code) > level))
+        return false;
+    Value* left = PlainValue(cx, first);
+    int32_t* a = left ? IntegerSlot(left) : nullptr;
+    if (!a)
+        return false;
+    Value* right = PlainValue(cx, second);
+    int32_t* b = right ? IntegerSlot(right) : nullptr;
+    int32_t number;
+    if (!b || !WholeResult(code, *a, *b, &number))
+        return false;
+    stack.PushValue(NewIntValue(number), Ownership::Owned);
+    cx->errorToken = next;
+    *position = next;
+    return true;
+}
+
+} // namespace
+
+bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
+              bool* produced, bool execute, bool eatSemicolon, bool allowComma) {
+    TokenNode* at = *position;
+    *produced = false;
+    if (at == stop)
+        return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
+    bool operand = true;
+    bool ok = true;
+    switch (at ? at->code : TokenCode(TOK_EMPTY)) {
+    case TOK_VALUE:
+        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+            break;
+        if (execute)
+            stack.PushToken(at);
+        else
+            stack.PushPlaceholder();
+        at = Step(at, cx);
+        break;
+    case TOK_LOCAL:
+        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+            break;
+        if (execute) {
+            Value* local = ExistingLocal(cx->locals, at->operand.slot);
+            if (!local && !(local = LocalSlot(cx, at->operand.slot)))
+                return false;
+            stack.PushValue(local, Ownership::Borrowed);
+        } else {
+            stack.PushPlaceholder();
+        }
+        at = Step(at, cx);
+        break;
+    case TOK_GROUP_OPEN: ok = Group(cx, stack, &at, execute); break;
+    case TOK_CALL_OPEN:
+    case TOK_CALL_RESOLVED: ok = CallOperand(cx, stack, &at, execute); break;
+    default:
+        if (at && IsOperator(at->code) && PrecedenceClass(at->code) == UnaryClass)
+            ok = PrefixOperand(cx, stack, &at, stop, execute);
+        else
+            operand = false;
+        break;
+    }
+    if (!ok)
+        return false;
+    bool consumed = operand;
+    if (operand) {
+        *produced = true;
+        if (!OperandLoop(cx, stack, &at, stop, execute))
+            return false;
+        // The comma operator: only when no operator waits for this value.
+        if (allowComma && at && at->code == TOK_COMMA && !stack.OperatorAt(2)) {
+            stack.Pop();
+            at = Step(at, cx);
+            bool rest = Evaluate(cx, stack, &at, stop, produced, execute, eatSemicolon,
+                                 allowComma);
+            *position = at;
+            // The comma itself was consumed, so only an error or an exit
+            // inside the rest makes the whole fail.
+            (void)rest;
+            return cx->runState == RunState::Normal;
+        }
+    }
+    if (eatSemicolon && at && at->code == TOK_SEMICOLON) {
+        at = Step(at, cx);
+        consumed = true;
+    }
+    *position = at;
+    return cx->runState == RunState::Normal && consumed;
+}
+
+namespace {
+
+// The last token of a plain operand at `first`: the closing bracket of an
+// index right after it, else `first` itself.
+TokenNode* PlainOperandEnd(TokenNode* first) {
+    TokenNode* open = first->next;
+    return open && open->code == TOK_INDEX_OPEN ? open->partner : first;
+}
+
+// The stored integer of the plain operand from `first` to `last` (as
+// PlainOperandEnd gives it): a literal, global or existing local holding a
+// whole number, or v[i] with v such a variable holding a one-dimensional
+// array of whole numbers and i a plain integer alone between the brackets,
+// the element already stored. Null for anything else (the general path
+// then grows, converts or raises).
+int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last);
+
+[[gnu::always_inline]] inline int32_t* PlainIntegerOperand(InterpContext* cx, TokenNode* first,
+                                                           TokenNode* last) {
+    if (last != first)
+        return PlainIntegerElement(cx, first, last);
+    Value* value = PlainValue(cx, first);
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last) {
+    Value* value = PlainValue(cx, first);
+    if (!value)
+        return nullptr;
+    TokenNode* index = first->next->next;
+    if (!index || index->next != last)
+        return nullptr;
+    if (!value->IsLvalue() || value->IsElement())
+        return nullptr;
+    Value* number = PlainValue(cx, index);
+    int32_t* slot = number ? IntegerSlot(number) : nullptr;
+    return slot ? StoredIntegerElement(value, *slot) : nullptr;
+}
+
+// A condition that is one comparison of two plain integer operands, written
+// without markers between them and followed directly by `end` or by a token
+// of `endCode` (unless 0): decided here, as the operator loop would decide
+// it, with the current token left where it would leave it. False (nothing
+// done) for any other condition.
+bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenCode endCode,
+                     TokenNode** after, bool* truth) {
+    TokenNode* op = first->next;
+    if (!op)
+        return false;
+    TokenNode* firstLast = first;
+    if (op->code == TOK_INDEX_OPEN) {
+        firstLast = op->partner;
+        if (!firstLast || !(op = firstLast->next))
+            return false;
+    }
+    TokenCode code = op->code;
+    if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE &&
+        code != TOK_EQ && code != TOK_NE)
+        return false;
+    TokenNode* second = op->next;
+    if (!second)
+        return false;
+    TokenNode* next = second->next;
+    TokenNode* secondLast = second;
+    if (next && next->code == TOK_INDEX_OPEN) {
+        secondLast = next->partner;
+        next = secondLast ? secondLast->next : nullptr;
+    }
+    if (!next || (next != end && (!endCode || next->code != endCode)))
+        return false;
+    int32_t* left = PlainIntegerOperand(cx, first, firstLast);
+    int32_t* right = left ? PlainIntegerOperand(cx, second, secondLast) : nullptr;
+    if (!right)
+        return false;
+    int32_t a = *left;
+    int32_t b = *right;
+    *truth = code == TOK_LT   ? a < b
+             : code == TOK_LE ? a <= b
+             : code == TOK_GT ? a > b
+             : code == TOK_GE ? a >= b
+             : code == TOK_EQ ? a == b
+                              : a != b;
+    cx->errorToken = next;
+    *after = next;
+    return true;
+}
+
+// The short cuts of a condition that is executed: by its shape, then by
+// PlainComparison.
+[[gnu::always_inline]] inline bool QuickComparison(InterpContext* cx, TokenNode* first,
+                                                   TokenNode* end, TokenCode endCode,
+                                                   TokenNode** after, bool* truth) {
+    uint8_t shape = first->shape;
+    if (shape < FirstConditionShape || shape > LastConditionShape)
+        first->shape = shape = ConditionShapeAt(first);
+    if (shape == ShapeConditionCompare && ShapedComparison(cx, first, end, endCode, after, truth))
+        return true;
+    return PlainComparison(cx, first, end, endCode, after, truth);
+}
+
+// A parenthesised condition that is one plain integer operand, or ! and
+// one, alone before the closing parenthesis `close` and written without
+// markers: its truth, as the operator loop and the truth test would find
+// it. False (nothing done) for anything else.
+bool PlainTruth(InterpContext* cx, TokenNode* first, TokenNode* close, bool* truth) {
+    bool negate = first->code == TOK_NOT;
+    if (negate && !(first = first->next))
+        return false;
+    TokenNode* last = PlainOperandEnd(first);
+    if (!last || last->next != close)
+        return false;
+    int32_t* slot = PlainIntegerOperand(cx, first, last);
+    if (!slot)
+        return false;
+    *truth = (*slot != 0) != negate;
+    cx->errorToken = close;
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// The general paths of the two condition forms, out of line so that the
+// short cuts before them need no stack frame of their own.
+[[gnu::noinline]] bool GeneralCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    EvalStack stack;
+    bool produced = false;
+    if (!Evaluate(cx, stack, position, nullptr, &produced, execute, false, true) || !produced) {
+        RaiseIfNormal(cx, ErrorNumber::ConditionNotEvaluated);
+        return false;
+    }
+    bool truth = false;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
+}
+
+[[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position,
+                                             TokenNode* at, bool execute) {
+    TokenNode* close = (*position)->partner;
+    EvalStack stack;
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, close, &produced, execute, false, true) || !produced ||
+        at != close) {
+        RaiseIfNormal(cx, ErrorNumber::ConditionNotEvaluated);
+        return false;
+    }
+    *position = Step(close, cx);
+    bool truth = false;
+    return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
+}
+
+} // namespace
+
+bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    bool plainTruth = false;
+    if (execute && *position &&
+        QuickComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+        return plainTruth;
+    return GeneralCondition(cx, position, execute);
+}
+
+bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execute) {
+    TokenNode* open = *position;
+    if (!open || open->code != TOK_GROUP_OPEN)
+        return EvaluateCondition(cx, position, execute);
+    TokenNode* close = open->partner;
+    TokenNode* at = Step(open, cx);
+    bool plainTruth = false;
+    if (execute && at &&
+        (QuickComparison(cx, at, close, 0, &at, &plainTruth) ||
+         PlainTruth(cx, at, close, &plainTruth))) {
+        *position = Step(close, cx);
+        return plainTruth;
+    }
+    return GeneralGroupCondition(cx, position, at, execute);
+}

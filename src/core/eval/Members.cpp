@@ -1,0 +1,89 @@
+// Structure members: named handles kept in creation order.
+#include "base/Memory.h"
+#include "core/eval/ValueBlocks.h"
+#include "base/Text.h"
+
+#include <cstring>
+
+MemberList* NewMemberList() { return new MemberList{nullptr, nullptr}; }
+
+void FreeMemberList(MemberList* members) {
+    ClearMembers(members);
+    delete members;
+}
+
+void ClearMembers(MemberList* members) {
+    Member* member = members->head;
+    // Emptied first: releasing a member can reach back into this structure
+    // only through the list, which must then look empty, not half freed.
+    members->head = nullptr;
+    members->tail = nullptr;
+    while (member) {
+        Member* next = member->next;
+        if (member->value->Bindings() > 1)
+            DropBinding(member->value); // a running call holds it and releases it
+        else
+            ReleaseValue(member->value);
+        FreeMemory(member->name);
+        delete member;
+        member = next;
+    }
+}
+
+MemberList* MembersOf(Value* value) {
+    if (value->block->type != TypeStructure)
+        return nullptr;
+    if (!value->IsElement())
+        return value->block->dimensions == 0 ? value->block->storage.members : nullptr;
+    unsigned char* at = ScalarAddress(value);
+    if (!at)
+        return nullptr;
+    MemberList* members;
+    std::memcpy(&members, at, sizeof members);
+    return members;
+}
+
+namespace {
+
+// The new member at the end of the list: out of line, so that the search
+// before it needs no frame of its own.
+[[gnu::noinline]] Value* AddMember(MemberList* members, const char* name, uint8_t type,
+                                   int dimensions) {
+    Value* value = NewValue(type, dimensions);
+    AddBinding(value); // the entry's own binding
+    auto* member = new Member{nullptr, CopyText(name), value};
+    if (members->tail)
+        members->tail->next = member;
+    else
+        members->head = member;
+    members->tail = member;
+    return value;
+}
+
+inline Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,
+                         int dimensions) {
+    if (Value* value = ListedMember(members, name))
+        return value;
+    return create ? AddMember(members, name, type, dimensions) : nullptr;
+}
+
+} // namespace
+
+Value* FindMember(Value* structure, const char* name, bool create, uint8_t type, int dimensions) {
+    MemberList* members = MembersOf(structure);
+    if (!members)
+        return nullptr;
+    return FindInList(members, name, create, type, dimensions);
+}
+
+Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create) {
+    MemberList* members = array->IsElement() ? nullptr : StoredElementMembers(array, index);
+    return members ? FindInList(members, name, create, TypeUndefined, 0) : nullptr;
+}
+
+Member* NextMember(Value* structure, Member* previous) {
+    if (previous)
+        return previous->next;
+    MemberList* members = MembersOf(structure);
+    return members ? members->head : nullptr;
+}

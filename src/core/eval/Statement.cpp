@@ -1,0 +1,950 @@
+// ExecuteStatements and the compound statements.
+#include "core/eval/Statement.h"
+
+#include "core/eval/Call.h"
+#include "core/eval/Errors.h"
+#include "base/HostRequests.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/EvalStack.h"
+#include "core/eval/Expression.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Result.h"
+#include "core/eval/Stepping.h"
+#include "core/eval/TokenShapes.h"
+#include "core/eval/LocalSlots.h"
+#include "core/eval/PlainConditions.h"
+#include "core/eval/PlainStatements.h"
+#include "core/eval/Value.h"
+#include "core/eval/WholeSlots.h"
+#include "base/Text.h"
+#include "core/frontend/TokenNode.h"
+#include "platform/StackBounds.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr uint16_t LoopBodyExtra = OutStatementDone | OutContinue | OutBreak;
+
+// A statement is refused when less than this much machine stack is left.
+constexpr size_t StackNeededPerStatement = 2500;
+// What the evaluator itself may use between two statement checks (a deeply
+// nested expression, the frames of a call on its way to the callee's first
+// statement, a sanitizer's larger frames) comes on top.
+constexpr size_t StackReserve = 256 * 1024;
+
+TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
+
+uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->runState); }
+
+uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStatementDone : 0; }
+
+bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
+
+uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
+uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
+uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition, TokenNode** position, uint16_t mask);
+uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* close,
+                   uint16_t mask, bool* finished);
+
+// ExecuteStatements(run, position, mask, walk) for a branch of an if,
+// `mask` holding OutStatementDone.
+uint16_t WalkBranch(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    TokenNode* at = *position;
+    return walk && at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, position, mask)
+                                                    : ExecuteStatements(run, position, mask, walk);
+}
+
+bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
+    return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
+                         static_cast<unsigned>(static_cast<uint16_t>(token->code)),
+                         TokenText(token));
+}
+
+// --- if ------------------------------------------------------------------------
+
+uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* at = *position;
+    bool truth = false;
+    if (!executing || !ShapedGroupCondition(cx, &at, &truth)) {
+        at = *position;
+        truth = EvaluateGroupCondition(cx, &at, executing);
+    }
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    uint16_t branchMask = mask | OutStatementDone;
+    bool thenWalk = walk && (run.pendingLabel || truth);
+    uint16_t outcome = OutStatementDone;
+    if (!thenWalk && at && at->code == TOK_BLOCK_OPEN) {
+        // A braced branch that is not walked ends at its partner, as the
+        // statement loop would find without a pass of its own.
+        cx->errorToken = at;
+        at = Step(at->partner, cx);
+    } else {
+        outcome = WalkBranch(run, &at, branchMask, thenWalk);
+    }
+    if (outcome != OutStatementDone && outcome != 0)
+        return outcome & mask;
+    if (at && at->code == TOK_ELSE) {
+        at = Step(at, cx);
+        // After a goto into the then-branch the condition was never computed.
+        // That jump does not also run the else-branch: only a search still
+        // pending enters it, as does a false condition that was evaluated.
+        bool elseWalk = walk && (run.pendingLabel || (executing && !truth));
+        outcome = WalkBranch(run, &at, branchMask, elseWalk);
+    }
+    *position = at;
+    return outcome & mask;
+}
+
+// --- while -------------------------------------------------------------------------
+
+// The loop from its condition on; `pendingAtEntry` tells whether a label was
+// pending when the while statement started.
+uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, uint16_t mask,
+                      bool walk, bool pendingAtEntry) {
+    InterpContext* cx = run.cx;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    TokenNode* at = condition;
+    uint16_t outcome = 0;
+    for (;;) {
+        at = condition;
+        bool executeCondition = walk && !pendingAtEntry && !run.pendingLabel;
+        bool truth = EvaluateGroupCondition(cx, &at, executeCondition);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        TokenNode* body = at;
+        bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
+        outcome = !walkBody                          ? ExecuteStatements(run, &at, bodyMask, false)
+                  : at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
+                                                     : WalkStatement(run, &at, bodyMask);
+        if (pendingAtEntry && !run.pendingLabel) {
+            pendingAtEntry = false; // the label was in the body: go on looping
+            truth = true;
+        }
+        if (outcome == OutBreak) {
+            at = body;
+            ExecuteStatements(run, &at, bodyMask, false);
+            outcome = OutStatementDone;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (!truth || (outcome != OutStatementDone && outcome != 0))
+            break;
+    }
+    *position = at;
+    return outcome & mask;
+}
+
+uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    if (walk && !run.pendingLabel)
+        return ExecutedWhile(run, *position, position, mask);
+    return GeneralWhile(run, *position, position, mask, walk, run.pendingLabel != nullptr);
+}
+
+// --- do ------------------------------------------------------------------------------
+
+uint16_t DoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* body = *position;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    TokenNode* whileToken = nullptr;
+    TokenNode* at = body;
+    bool broken = false;
+    uint16_t outcome = 0;
+    for (;;) {
+        at = body;
+        outcome = ExecuteStatements(run, &at, bodyMask, walk);
+        if (!whileToken && (outcome == OutBreak || outcome == OutContinue)) {
+            at = body;
+            ExecuteStatements(run, &at, bodyMask, false); // only to find its end
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome == OutBreak) {
+            outcome = OutStatementDone;
+            broken = true;
+        }
+        if (outcome != OutStatementDone && outcome != 0)
+            return outcome & mask;
+        if (!whileToken) {
+            if (!at || at->code != TOK_WHILE) {
+                RaiseIfNormal(cx, ErrorNumber::WhileNotFoundAfterDo);
+                return RunStateOutcome(cx);
+            }
+            whileToken = at;
+        }
+        at = Step(whileToken, cx);
+        bool truth =
+            EvaluateGroupCondition(cx, &at, walk && !broken && !run.pendingLabel);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        if (!truth)
+            break;
+    }
+    if (at && at->code == TOK_SEMICOLON)
+        at = Step(at, cx);
+    *position = at;
+    return outcome & mask;
+}
+
+// --- for -------------------------------------------------------------------------------
+
+uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* group = *position;
+    if (!group || group->code != TOK_GROUP_OPEN) {
+        RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+        return OutError;
+    }
+    TokenNode* close = group->partner;
+    TokenNode* body = Step(close, cx);
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    uint16_t outcome = OutStatementDone;
+    if (walk) {
+        TokenNode* at = Step(group, cx);
+        outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
+        if (outcome == OutStatementDone) {
+            TokenNode* before = PrevToken(at, cx);
+            if (!before || before->code != TOK_SEMICOLON) {
+                RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+                return OutError;
+            }
+        } else {
+            return outcome & mask;
+        }
+        bool finished = false;
+        outcome = ForRounds(run, at, body, close, mask, &finished);
+        if (finished)
+            return outcome;
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        outcome &= mask;
+        if (!outcome)
+            outcome = OutStatementDone;
+    }
+    if (!(outcome & (OutReturn | OutGoto | OutError | OutExit))) {
+        TokenNode* at = body;
+        ExecuteStatements(run, &at, bodyMask, false);
+        *position = at;
+    }
+    return outcome & mask;
+}
+
+// --- switch ------------------------------------------------------------------------------
+
+uint16_t SwitchStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* at = *position;
+    EvalStack stack;
+    bool produced = false;
+    bool ok = false;
+    if (at && at->code == TOK_GROUP_OPEN) {
+        // As for the other conditions, the group alone is the expression.
+        TokenNode* close = at->partner;
+        TokenNode* inside = Step(at, cx);
+        ok = Evaluate(cx, stack, &inside, close, &produced, executing, false, true) &&
+             inside == close;
+        at = Step(close, cx);
+    } else {
+        ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, false, true);
+    }
+    if (!ok || !produced) {
+        RaiseIfNormal(cx, ErrorNumber::SwitchNeedsExpression);
+        return RunStateOutcome(cx);
+    }
+    if (!at || at->code != TOK_BLOCK_OPEN) {
+        RaiseIfNormal(cx, ErrorNumber::SwitchNeedsBrace);
+        return OutError;
+    }
+    TokenNode* open = at;
+    TokenNode* close = open->partner;
+    uint16_t outcome = OutStatementDone;
+    if (walk) {
+        Value* selector = stack.TopValue();
+        if (!run.pendingLabel && !IsDefined(selector, cx))
+            return OutError;
+        uint16_t statementMask = mask | OutStatementDone | OutBreak;
+        bool matched = false;
+        TokenNode* afterDefault = nullptr;
+        at = Step(open, cx);
+        for (;;) {
+            if (at == close) {
+                if (!matched && afterDefault) {
+                    matched = true;
+                    at = afterDefault;
+                    continue;
+                }
+                outcome = OutStatementDone;
+                break;
+            }
+            if (at->code == TOK_CASE) {
+                at = Step(at, cx);
+                bool compare = !matched && !run.pendingLabel;
+                EvalStack caseStack;
+                bool caseProduced = false;
+                if (!Evaluate(cx, caseStack, &at, close, &caseProduced, compare, false, true) ||
+                    !caseProduced) {
+                    RaiseIfNormal(cx, ErrorNumber::CaseNotEvaluated);
+                    return RunStateOutcome(cx);
+                }
+                if (at && at->code == TOK_CASE_COLON)
+                    at = Step(at, cx);
+                if (compare) {
+                    Value* label = caseStack.TopValue();
+                    if (!IsDefined(label, cx))
+                        return OutError;
+                    matched = Compare(selector, label) == 0;
+                }
+                continue;
+            }
+            if (at->code == TOK_DEFAULT) {
+                at = Step(at, cx);
+                if (at && at->code == TOK_CASE_COLON)
+                    at = Step(at, cx);
+                afterDefault = at;
+                continue;
+            }
+            bool searching = run.pendingLabel != nullptr;
+            outcome = ExecuteStatements(run, &at, statementMask, matched || searching);
+            if (searching && !run.pendingLabel)
+                matched = true;
+            if (outcome == OutBreak) {
+                outcome = OutStatementDone;
+                break;
+            }
+            if (outcome != OutStatementDone)
+                break;
+        }
+    }
+    *position = Step(close, cx);
+    return outcome & mask;
+}
+
+// --- Simple statements ------------------------------------------------------------------
+
+uint16_t BreakOrContinue(BodyRun& run, TokenNode** position, uint16_t mask, bool walk,
+                         uint16_t kind) {
+    InterpContext* cx = run.cx;
+    TokenNode* token = *position;
+    if (!(mask & kind)) {
+        StatementNotEvaluated(cx, token);
+        return RunStateOutcome(cx);
+    }
+    TokenNode* at = Step(token, cx);
+    if (at && at->code == TOK_SEMICOLON)
+        at = Step(at, cx);
+    *position = at;
+    return Executing(run, walk) ? kind : Finished(mask);
+}
+
+uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* token = *position;
+    if (!Executing(run, walk)) {
+        TokenNode* at = Step(token, cx);
+        if (at && at->code == TOK_SEMICOLON)
+            at = Step(at, cx);
+        *position = at;
+        return Finished(mask);
+    }
+    if (!token->operand.text) {
+        RaiseIfNormal(cx, ErrorNumber::GotoNeedsLabel);
+        return OutError;
+    }
+    run.pendingLabel = token->operand.text;
+    return OutGoto;
+}
+
+// `return x;` with x a single literal, global or existing local directly
+// before the semicolon, or `return a op b;` of two such integers: x is read
+// in place (or, when walking without executing, passed over) and a op b
+// computed as Evaluate would, without a stack entry. False (nothing done)
+// for anything else, a string literal included. Flattened, so that the
+// pair's short path stays inline however large the statement loop grows.
+[[gnu::flatten]] bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing,
+                                  TokenNode** position, bool* failed) {
+    if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+        return false;
+    TokenNode* after = at->next;
+    if (!after)
+        return false;
+    if (after->code != TOK_SEMICOLON) {
+        Value* pair = executing ? PlainPairValue(cx, &at, nullptr, TOK_SEMICOLON) : nullptr;
+        if (!pair)
+            return false;
+        *position = Step(at, cx);
+        SetResult(cx, pair, ResultKind::New);
+        return true;
+    }
+    Value* value = nullptr;
+    if (executing) {
+        value = at->code == TOK_VALUE ? at->operand.value
+                                      : ExistingLocal(cx->locals, at->operand.slot);
+        if (!value || value->isLiteralText)
+            return false;
+    }
+    cx->errorToken = after;
+    *position = Step(after, cx);
+    if (executing && at->code == TOK_LOCAL && ReturnOwnArgument(cx, at->operand.slot, value))
+        return true;
+    *failed = executing && !SetResult(cx, value, ResultKind::Copy);
+    return true;
+}
+
+// One operand of a `return x op y;` that CallPairReturn takes: a call, or a
+// literal, global or local.
+bool IsPairOperand(const TokenNode* token) {
+    return token->code == TOK_CALL_RESOLVED || token->code == TOK_CALL_OPEN ||
+           token->code == TOK_VALUE || token->code == TOK_LOCAL;
+}
+
+// The token right after an operand that IsPairOperand took.
+TokenNode* AfterPairOperand(TokenNode* token) {
+    bool call = token->code == TOK_CALL_RESOLVED || token->code == TOK_CALL_OPEN;
+    return call ? token->partner->next : token->next;
+}
+
+// Pushes operand `at` as Evaluate pushes it; false when it fails (the error
+// is raised).
+bool PushPairOperand(InterpContext* cx, EvalStack& stack, TokenNode* at) {
+    if (at->code == TOK_CALL_RESOLVED || at->code == TOK_CALL_OPEN)
+        return PushCallOperand(cx, stack, at);
+    if (at->code == TOK_VALUE) {
+        stack.PushToken(at);
+        return true;
+    }
+    Value* local = ExistingLocal(cx->locals, at->operand.slot);
+    if (!local && !(local = LocalSlot(cx, at->operand.slot)))
+        return false;
+    stack.PushValue(local, Ownership::Borrowed);
+    return true;
+}
+
+// `return x op y;` with a call on at least one side of a binary operator
+// from | to % (the other side a call, literal, global or local), written
+// without markers: the operands go on the stack and the operator is applied
+// exactly as the operator loop would do it, without the loop. False, with
+// nothing done, when the tokens have any other shape; else `*stack` holds
+// the value and `*position` and the current token are where Evaluate would
+// leave them.
+bool CallPairReturn(InterpContext* cx, EvalStack& stack, TokenNode* at, TokenNode** position,
+                    bool* ok) {
+    if (!IsPairOperand(at))
+        return false;
+    TokenNode* op = AfterPairOperand(at);
+    if (!op || op->code == TOK_PLUS || op->code == TOK_MINUS)
+        return false;
+    int level = PrecedenceClass(op->code);
+    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
+        return false;
+    TokenNode* second = op->next;
+    if (!second || !IsPairOperand(second))
+        return false;
+    TokenNode* semicolon = AfterPairOperand(second);
+    if (!semicolon || semicolon->code != TOK_SEMICOLON)
+        return false;
+    if ((at->code == TOK_VALUE || at->code == TOK_LOCAL) &&
+        (second->code == TOK_VALUE || second->code == TOK_LOCAL))
+        return false; // PlainReturn's case, or the general path's
+    *ok = false;
+    if (!PushPairOperand(cx, stack, at))
+        return true;
+    cx->errorToken = op;
+    stack.PushToken(op);
+    cx->errorToken = second;
+    if (!PushPairOperand(cx, stack, second))
+        return true;
+    cx->errorToken = semicolon;
+    // Two integers with a temporary on the left, mostly two calls that
+    // returned numbers: what the operator's integer path does, taken here.
+    Value* left = stack.At(3).value;
+    int32_t* a = IntegerSlot(left);
+    int32_t* b = a ? IntegerSlot(stack.TopValue()) : nullptr;
+    int32_t number;
+    if (b && stack.At(3).ownership == Ownership::Owned && IsPrivateInteger(left) &&
+        WholeResult(op->code, *a, *b, &number)) {
+        *a = number;
+        stack.Pop();
+        stack.Pop();
+    } else if (!ApplyOperator(cx, stack)) {
+        RaiseError(cx, ErrorNumber::None);
+        return true;
+    }
+    *position = Step(semicolon, cx);
+    *ok = true;
+    return true;
+}
+
+// The value that a return statement's expression left on `stack` becomes
+// the call's result. False when the copy cannot be made.
+bool ReturnValue(InterpContext* cx, EvalStack& stack) {
+    Value* value = stack.TopValue();
+    if (!value->IsLvalue() && !value->isLiteralText &&
+        stack.At(1).ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        SetResult(cx, stack.Take().value, ResultKind::New);
+    } else if (value->isLiteralText) {
+        // The caller gets a string of its own, never the literal.
+        Value* text = NewValue(TypeUndefined, 0);
+        if (!AssignText(text, cx, value)) {
+            ReleaseValue(text);
+            return false;
+        }
+        SetResult(cx, text, ResultKind::New);
+    } else if (!SetResult(cx, value, ResultKind::Copy)) {
+        return false;
+    }
+    return true;
+}
+
+uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* token = *position;
+    TokenNode* at = Step(token, cx);
+    bool failed = false;
+    if (PlainReturn(cx, at, executing, position, &failed)) {
+        if (failed)
+            return RunStateOutcome(cx);
+        return executing ? uint16_t(OutReturn) : Finished(mask);
+    }
+    EvalStack stack;
+    bool ok = false;
+    if (executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
+        if (!ok || !ReturnValue(cx, stack))
+            return RunStateOutcome(cx);
+        return OutReturn;
+    }
+    bool produced = false;
+    ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    if (!ok) {
+        StatementNotEvaluated(cx, token);
+        return RunStateOutcome(cx);
+    }
+    *position = at;
+    if (!executing)
+        return Finished(mask);
+    if (produced && !ReturnValue(cx, stack))
+        return RunStateOutcome(cx);
+    return OutReturn;
+}
+
+
+bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
+
+// The short cuts of a statement that is executed: by its shape, then by
+// PlainStatement. False when the general path must run it. Flattened, with
+// the other paths out of line, so that the statement loop only calls it.
+[[gnu::noinline, gnu::flatten]] bool QuickStatement(InterpContext* cx, TokenNode* start,
+                                                    TokenNode** position) {
+    uint8_t shape = StatementShape(start);
+    if (shape <= LastEvaluatedShape)
+        return false;
+    return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
+}
+
+// ApplyOperator for `v op= value` with the variable, the operator and the
+// value on `stack`: an integer variable given, increased or decreased by a
+// returned integer (a call's value, mostly) is done here exactly as the
+// operator's integer path does it.
+[[gnu::always_inline]] inline bool AssignCallValue(InterpContext* cx, EvalStack& stack,
+                                                   TokenCode code) {
+    Value* left = stack.At(3).value;
+    int32_t* to = IntegerSlot(left);
+    int32_t* from = to && left->IsLvalue() ? IntegerSlot(stack.TopValue()) : nullptr;
+    if (!from || !IsSetCode(code))
+        return ApplyOperator(cx, stack);
+    SetNumber(to, code, *from);
+    stack.Pop();
+    stack.Pop();
+    return true;
+}
+
+// `v op= f(...);` and `f(...);` (or with the ) of a for's increment for the
+// semicolon), executed: the variable, the operator and the call's value go
+// on the stack and the operator is applied exactly as Evaluate would do it,
+// without its operand and operator loops, and the current token is moved
+// where Evaluate moves it. The tokens hold no markers (the shape has seen
+// them), so each step lands on the next token.
+uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool assign) {
+    InterpContext* cx = run.cx;
+    TokenNode* start = *position;
+    TokenNode* call = start;
+    EvalStack stack;
+    bool ok = true;
+    if (assign) {
+        TokenNode* op = start->next;
+        call = op->next;
+        // The variable as Evaluate pushes it: a local is made when it is new.
+        if (start->code == TOK_VALUE) {
+            stack.PushToken(start);
+        } else {
+            Value* local = ExistingLocal(cx->locals, start->operand.slot);
+            if (!local && !(local = LocalSlot(cx, start->operand.slot)))
+                ok = false;
+            else
+                stack.PushValue(local, Ownership::Borrowed);
+        }
+        if (ok) {
+            cx->errorToken = op;
+            stack.PushToken(op);
+            cx->errorToken = call;
+        }
+    }
+    ok = ok && PushCallOperand(cx, stack, call);
+    TokenNode* end = call->partner->next;
+    if (ok) {
+        cx->errorToken = end;
+        if (assign && !AssignCallValue(cx, stack, start->next->code)) {
+            RaiseError(cx, ErrorNumber::None);
+            ok = false;
+        }
+    }
+    if (!ok || cx->runState != RunState::Normal) {
+        StatementNotEvaluated(cx, start);
+        return RunStateOutcome(cx);
+    }
+    *position = end->code == TOK_SEMICOLON ? Step(end, cx) : end;
+    return Finished(mask);
+}
+
+// The statement through Evaluate; out of line, so that the statement loop
+// carries no evaluation stack of its own.
+[[gnu::noinline]] uint16_t GeneralExpressionStatement(BodyRun& run, TokenNode** position,
+                                                      uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    TokenNode* start = *position;
+    uint8_t shape = start->shape;
+    if ((shape == ShapeStatementSetCall || shape == ShapeStatementCall) && Executing(run, walk))
+        return CallStatement(run, position, mask, shape == ShapeStatementSetCall);
+    TokenNode* at = start;
+    EvalStack stack;
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, nullptr, &produced, Executing(run, walk), true, true)) {
+        StatementNotEvaluated(cx, start);
+        return RunStateOutcome(cx);
+    }
+    *position = at;
+    return Finished(mask);
+}
+
+uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    if (Executing(run, walk) && QuickStatement(run.cx, *position, position))
+        return Finished(mask);
+    return GeneralExpressionStatement(run, position, mask, walk);
+}
+
+// The lowest address at which this thread may still start a statement,
+// learnt from the first measurement: the stack does not move, so later
+// checks are one comparison. (The measurement is taken a frame deeper than
+// here, which only makes the limit a few bytes stricter.)
+thread_local uintptr_t statementFloor = 0;
+
+bool StackTooLow() {
+    char marker;
+    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+    if (!statementFloor) {
+        size_t remaining = RemainingStack();
+        uintptr_t lowest = here > remaining ? here - remaining : 0;
+        statementFloor = lowest + StackNeededPerStatement + StackReserve;
+    }
+    return here < statementFloor;
+}
+
+// The checks made before every statement that is walked. The stack does not
+// move between two statements run in the same frame, so a statement that
+// follows another in one frame of the executor takes them without the stack
+// check (`checkStack` clear): the answer would be the same.
+[[gnu::always_inline]] inline bool StatementChecks(InterpContext* cx, bool checkStack = true) {
+    if (checkStack && StackTooLow()) {
+        RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+        return false;
+    }
+    // A window host dispatches one waiting message here; then a pending break
+    // request ends the run as exit(0) would.
+    if (cx->screen->PollsEachStatement())
+        PollHost(cx);
+    if (TakeBreakRequest()) {
+        RequestExit(cx, 0);
+        return false;
+    }
+    return true;
+}
+
+[[gnu::noinline]] uint16_t WalkRest(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, true);
+}
+
+[[gnu::noinline]] uint16_t IfRound(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return IfStatement(run, position, mask, true);
+}
+
+[[gnu::noinline]] uint16_t SkipStatements(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, false);
+}
+
+// ExecuteStatements(run, position, mask, true) for a braced body or branch,
+// `*position` being its brace and `mask` holding OutStatementDone: the
+// statement loop's pass for the brace is made here (the checks, then the
+// statements inside), which saves a statement loop per round of a loop.
+// Statements that start with a variable and the closing brace are run here,
+// each after the checks that the statement loop makes; from the first other
+// statement on the statement loop runs the rest. Inline in the flattened
+// walks: the value checks of the shapes are inline, every other path is a
+// call.
+[[gnu::always_inline]] inline uint16_t BlockRound(BodyRun& run, TokenNode** position,
+                                                  uint16_t mask) {
+    InterpContext* cx = run.cx;
+    if (!StatementChecks(cx))
+        return RunStateOutcome(cx);
+    TokenNode* at = *position;
+    cx->errorToken = at;
+    TokenNode* inside = Step(at, cx);
+    uint16_t inner;
+    for (;;) {
+        TokenNode* start = inside;
+        TokenCode code = start && !run.pendingLabel ? start->code : TokenCode(TOK_EMPTY);
+        if (code == TOK_LOCAL || code == TOK_VALUE) {
+            if (!StatementChecks(cx, false))
+                return RunStateOutcome(cx);
+            cx->errorToken = start;
+            uint8_t shape = StatementShape(start);
+            if (shape > LastEvaluatedShape && (ShapedStatement(cx, shape, start, &inside) ||
+                                                   LoneStatement(cx, start, &inside)))
+                continue;
+            inner = GeneralExpressionStatement(run, &inside, mask, true);
+            if (inner != OutStatementDone)
+                break;
+            continue;
+        }
+        if (code != TOK_BLOCK_CLOSE && code != TOK_IF) {
+            inner = WalkRest(run, &inside, mask & ~OutStatementDone);
+            break;
+        }
+        if (!StatementChecks(cx, false))
+            return RunStateOutcome(cx);
+        cx->errorToken = start;
+        if (code == TOK_BLOCK_CLOSE) {
+            inner = OutBlockEnd;
+            break;
+        }
+        // An if, as the statement loop runs it, without a statement loop.
+        inside = Step(start, cx);
+        inner = IfRound(run, &inside, mask & ~OutStatementDone);
+        if (inner)
+            break;
+    }
+    *position = Step(at->partner, cx);
+    return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
+}
+
+[[gnu::noinline, gnu::flatten]] uint16_t WalkBlock(BodyRun& run, TokenNode** position,
+                                                   uint16_t mask) {
+    return BlockRound(run, position, mask);
+}
+
+// PlainStatement, with every step inline, for the statements whose shape
+// leaves the decision to it; the member shapes first try MemberStatement.
+[[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
+                                                   TokenNode** position) {
+    uint8_t shape = start->shape;
+    if ((shape == ShapeStatementMemberStep || shape == ShapeStatementMemberSet) &&
+        MemberStatement(cx, shape, start, position))
+        return true;
+    return PlainStatement(cx, start, position);
+}
+
+// ExecuteStatements(run, position, mask, true) for the one statement of a
+// loop body or a for's increment, `mask` holding OutStatementDone: a plain
+// statement is run here without a statement loop of its own.
+[[gnu::noinline]] uint16_t WalkAnyStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return ExecuteStatements(run, position, mask, true);
+}
+
+// Inline in the flattened walks: the value checks of the shapes are all
+// inline; every path out of the short cuts is a call of its own.
+[[gnu::always_inline]] inline uint16_t StatementRound(BodyRun& run, TokenNode** position,
+                                                      uint16_t mask, bool checkStack) {
+    InterpContext* cx = run.cx;
+    TokenNode* at = *position;
+    if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+        return WalkAnyStatement(run, position, mask);
+    if (!StatementChecks(cx, checkStack))
+        return RunStateOutcome(cx);
+    cx->errorToken = at;
+    uint8_t shape = StatementShape(at);
+    if (shape > LastEvaluatedShape &&
+        (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
+        return Finished(mask);
+    return GeneralExpressionStatement(run, position, mask, true);
+}
+
+[[gnu::noinline, gnu::flatten]] uint16_t WalkStatement(BodyRun& run, TokenNode** position,
+                                                       uint16_t mask) {
+    return StatementRound(run, position, mask, true);
+}
+
+// The rounds of a while loop that runs with no label pending, in one frame:
+// the condition's short path, the braced body's statements and their checks
+// are all inline, so that a round of a plain loop makes no call. What it
+// does is what GeneralWhile does in that case; should a label be pending at
+// the start of a round, GeneralWhile goes on from there.
+[[gnu::noinline, gnu::flatten]] uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition,
+                                                       TokenNode** position, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    TokenNode* at = condition;
+    uint16_t outcome = 0;
+    for (;;) {
+        if (run.pendingLabel)
+            return GeneralWhile(run, condition, position, mask, true, false);
+        at = condition;
+        bool truth = false;
+        if (!ShapedGroupCondition(cx, &at, &truth)) {
+            at = condition;
+            truth = EvaluateGroupCondition(cx, &at, true);
+        }
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        TokenNode* body = at;
+        if (!truth) {
+            outcome = SkipStatements(run, &at, bodyMask);
+            break;
+        }
+        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
+                                                   : StatementRound(run, &at, bodyMask, true);
+        if (outcome == OutBreak) {
+            at = body;
+            SkipStatements(run, &at, bodyMask);
+            outcome = OutStatementDone;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome != OutStatementDone && outcome != 0)
+            break;
+    }
+    *position = at;
+    return outcome & mask;
+}
+
+// The rounds of a for loop from its test on, `body` being the token after
+// its closing parenthesis `close`, in one frame as for ExecutedWhile: the
+// test's short path while no label is pending, the body and the increment
+// inline. The increment follows the body in this frame, whose stack the
+// body's checks have seen. `*finished` is set when ForStatement is to
+// return the outcome at once.
+[[gnu::noinline, gnu::flatten]] uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body,
+                                                   TokenNode* close, uint16_t mask,
+                                                   bool* finished) {
+    InterpContext* cx = run.cx;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    uint16_t outcome = OutStatementDone;
+    for (;;) {
+        TokenNode* at = test;
+        bool truth = true;
+        if (at->code != TOK_SEMICOLON) {
+            if (run.pendingLabel || !ShapedCondition(cx, &at, &truth)) {
+                at = test;
+                truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
+            }
+            if (cx->runState != RunState::Normal) {
+                *finished = true;
+                return RunStateOutcome(cx);
+            }
+        }
+        if (!truth)
+            break;
+        if (!at || at->code != TOK_SEMICOLON) {
+            RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+            *finished = true;
+            return OutError;
+        }
+        TokenNode* increment = Step(at, cx);
+        at = body;
+        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
+                                                   : StatementRound(run, &at, bodyMask, true);
+        if (outcome == OutBreak) {
+            outcome = 0;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome != OutStatementDone && outcome != 0)
+            break;
+        if (increment != close) {
+            at = increment;
+            outcome = StatementRound(run, &at, ForIncrementMask, false);
+            if (outcome != OutStatementDone)
+                break;
+        }
+        if (run.pendingLabel)
+            break; // not in this loop: the search goes on after it
+    }
+    return outcome;
+}
+
+} // namespace
+
+uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    uint16_t outcome = 0;
+    while (outcome == 0) {
+        if (walk && !StatementChecks(cx))
+            return RunStateOutcome(cx);
+        TokenNode* at = *position;
+        if (!at)
+            return OutBlockEnd & mask; // a list always ends with its brace
+        cx->errorToken = at;
+        switch (at->code) {
+        case TOK_BLOCK_OPEN:
+            if (walk) {
+                TokenNode* inside = Step(at, cx);
+                uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
+                outcome = inner == OutBlockEnd ? Finished(mask) : inner;
+            } else {
+                outcome = Finished(mask);
+            }
+            *position = Step(at->partner, cx);
+            break;
+        case TOK_BLOCK_CLOSE: outcome = OutBlockEnd; break;
+        case TOK_LABEL:
+            // A label belongs to the statement after it; it ends nothing.
+            if (walk && run.pendingLabel && EqualFolded(run.pendingLabel, at->operand.text))
+                run.pendingLabel = nullptr;
+            *position = Step(at, cx);
+            break;
+        case TOK_BREAK: outcome = BreakOrContinue(run, position, mask, walk, OutBreak); break;
+        case TOK_CONTINUE:
+            outcome = BreakOrContinue(run, position, mask, walk, OutContinue);
+            break;
+        case TOK_GOTO: outcome = GotoStatement(run, position, mask, walk); break;
+        case TOK_RETURN: outcome = ReturnStatement(run, position, mask, walk); break;
+        case TOK_IF:
+        case TOK_WHILE:
+        case TOK_DO:
+        case TOK_FOR:
+        case TOK_SWITCH: {
+            TokenNode* after = Step(at, cx);
+            uint16_t (*statement)(BodyRun&, TokenNode**, uint16_t, bool) =
+                at->code == TOK_IF      ? IfStatement
+                : at->code == TOK_WHILE ? WhileStatement
+                : at->code == TOK_DO    ? DoStatement
+                : at->code == TOK_FOR   ? ForStatement
+                                        : SwitchStatement;
+            *position = after;
+            outcome = statement(run, position, mask, walk);
+            break;
+        }
+        default: outcome = ExpressionStatement(run, position, mask, walk); break;
+        }
+    }
+    return outcome;
+}
