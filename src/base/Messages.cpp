@@ -15,12 +15,11 @@ constexpr MessageRow Rows[] = {
 #undef ORVAN_ERROR_ROW
 };
 
-constexpr const char* GroupNames[] = {"block", "function call", "grouping", "array",
-                                      "conditional"};
+constexpr const char* GroupNames[] = {"block", "function call", "grouping", "array", "conditional"};
 
 constexpr const char* Phrases[] = {
-    "Must not be an array",           "Must be numeric",    "Must be LONG",
-    "Must be an array of characters", "Must be an array",   "Must be a structure",
+    "Must not be an array",           "Must be numeric",  "Must be LONG",
+    "Must be an array of characters", "Must be an array", "Must be a structure",
     "Must be a whole number",
 };
 
@@ -52,9 +51,7 @@ const char* MessageText(ErrorNumber number) {
     return nullptr;
 }
 
-const char* BracketGroupName(BracketGroup group) {
-    return GroupNames[static_cast<int>(group)];
-}
+const char* BracketGroupName(BracketGroup group) { return GroupNames[static_cast<int>(group)]; }
 
 const char* ParameterPhraseText(ParameterPhrase phrase) {
     return Phrases[static_cast<int>(phrase)];

@@ -11,9 +11,9 @@
     X(EndCommentWithoutBegin, 1002,                                                                \
       "1002: End comment (\"*/\") found, but no begin comment (\"/*\").")                          \
     X(EndCommentNeverFound, 1003, "1003: End-comment (\"*/\") never found.")                       \
-    X(IncludeInitialMissing, 1004, "1004: Initial \"<\" not found for #INCLUDE directive.")       \
+    X(IncludeInitialMissing, 1004, "1004: Initial \"<\" not found for #INCLUDE directive.")        \
     X(IncludeTerminatorMissing, 1005,                                                              \
-      "1005: Terminating \"%c\" not found for #INCLUDE directive.")                               \
+      "1005: Terminating \"%c\" not found for #INCLUDE directive.")                                \
     X(IncludeTooManyArguments, 1006, "1006: Too many arguments to #include directive.")            \
     X(DefinitionTooDeep, 1007,                                                                     \
       "1007: Definition \"%s\" is replaced within its own replacement more than %d levels deep.")  \
@@ -65,7 +65,7 @@
     X(LowerDimension, 1609, "1609: Cannot set Array to lower dimension.")                          \
     X(ElementTypeChange, 1610, "1610: Cannot change variable type if it is an element of array.")  \
     X(ElementDimensionDiffers, 1611,                                                               \
-      "1611: An element of an array has a different dimension than its first element.")           \
+      "1611: An element of an array has a different dimension than its first element.")            \
     X(InvalidOnFloat, 1612, "1612: Operation not valid with floating-point number.")               \
     X(CannotAddArrays, 1701, "1701: Cannot add arrays.")                                           \
     X(DivideByZero, 1702, "1702: Cannot divide by zero.")                                          \
@@ -96,8 +96,8 @@
       "5116: Data description variable is invalid for data conversion.")                           \
     X(BlobTooSmall, 5117,                                                                          \
       "5117: The BLOb is not big enough to contain data; offset too low or size too big.")         \
-    X(MemoryNotReadable, 5118, "5118: Memory at address 0x%08X is not readable (%u bytes).")     \
-    X(MemoryNotWritable, 5119, "5119: Memory at address 0x%08X is not writable (%u bytes).")     \
+    X(MemoryNotReadable, 5118, "5118: Memory at address 0x%08X is not readable (%u bytes).")       \
+    X(MemoryNotWritable, 5119, "5119: Memory at address 0x%08X is not writable (%u bytes).")       \
     X(DllLoadFailed, 6100, "6100: Error %d loading dll module \"%s\".")                            \
     X(DllParameterType, 6101,                                                                      \
       "6101: Invalid type for parameter %d; must be number, unknown, byte array or blob.")         \

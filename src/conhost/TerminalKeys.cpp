@@ -51,14 +51,24 @@ int32_t LetterScan(unsigned char letter) {
 // The key of ESC [ n ~ (VT220 style); 0 for none.
 int32_t TildeScan(unsigned number) {
     switch (number) {
-    case 1: case 7: return SCAN_HOME;
+    case 1:
+    case 7: return SCAN_HOME;
     case 2: return SCAN_INSERT;
     case 3: return SCAN_DELETE;
-    case 4: case 8: return SCAN_END;
+    case 4:
+    case 8: return SCAN_END;
     case 5: return SCAN_PAGE_UP;
     case 6: return SCAN_PAGE_DOWN;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<int32_t>(SCAN_F1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<int32_t>(SCAN_F1 + 5 + number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<int32_t>(SCAN_F1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<int32_t>(SCAN_F1 + 5 + number - 17);
     case 23: return SCAN_F11;
     case 24: return SCAN_F12;
     default: return 0;
@@ -104,8 +114,7 @@ KeyDecode ControlSequence(const unsigned char* bytes, size_t count, bool atEnd, 
 
 } // namespace
 
-KeyDecode DecodeTerminalKey(const unsigned char* bytes, size_t count, bool atEnd,
-                            DecodedKey* key) {
+KeyDecode DecodeTerminalKey(const unsigned char* bytes, size_t count, bool atEnd, DecodedKey* key) {
     if (bytes[0] == 127)
         return Character(8, key);
     if (bytes[0] != Escape)

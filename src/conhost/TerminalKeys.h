@@ -45,5 +45,4 @@ struct DecodedKey {
 // the end of the input), so an unfinished sequence is taken byte by byte:
 // a lone Escape is the key 27. Byte 127, which terminals send for Backspace,
 // is 8 as on the console.
-KeyDecode DecodeTerminalKey(const unsigned char* bytes, size_t count, bool atEnd,
-                            DecodedKey* key);
+KeyDecode DecodeTerminalKey(const unsigned char* bytes, size_t count, bool atEnd, DecodedKey* key);

@@ -14,8 +14,8 @@
 // the C library, there are no keys, the screen has no size.
 #pragma once
 
-#include "host/ConsoleStreams.h"
 #include "base/HostRequests.h"
+#include "host/ConsoleStreams.h"
 
 #include <cstdarg>
 #include <cstddef>

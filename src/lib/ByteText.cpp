@@ -47,9 +47,7 @@ std::string_view TextView(Value* value, int32_t from) {
     return {bytes, zero ? size_t(static_cast<const char*>(zero) - bytes) : available};
 }
 
-std::string TextFrom(Value* value, int32_t from) {
-    return std::string(TextView(value, from));
-}
+std::string TextFrom(Value* value, int32_t from) { return std::string(TextView(value, from)); }
 
 std::string BytesFrom(Value* value, int32_t count) {
     std::string bytes(size_t(std::max(count, 0)), '\0');

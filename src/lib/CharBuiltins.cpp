@@ -64,20 +64,12 @@ int BuiltinToascii(InterpContext* cx) {
 } // namespace
 
 constexpr BuiltinEntry CharBuiltins[] = {
-    {"isalnum", BuiltinClass<Isalnum>, 1, 1},
-    {"isalpha", BuiltinClass<Isalpha>, 1, 1},
-    {"isascii", BuiltinClass<Isascii>, 1, 1},
-    {"iscntrl", BuiltinClass<Iscntrl>, 1, 1},
-    {"isdigit", BuiltinClass<Isdigit>, 1, 1},
-    {"isgraph", BuiltinClass<Isgraph>, 1, 1},
-    {"islower", BuiltinClass<Islower>, 1, 1},
-    {"isprint", BuiltinClass<Isprint>, 1, 1},
-    {"ispunct", BuiltinClass<Ispunct>, 1, 1},
-    {"isspace", BuiltinClass<Isspace>, 1, 1},
-    {"isupper", BuiltinClass<Isupper>, 1, 1},
-    {"isxdigit", BuiltinClass<Isxdigit>, 1, 1},
-    {"toascii", BuiltinToascii, 1, 1},
-    {"tolower", BuiltinConvert<Tolower>, 1, 1},
-    {"toupper", BuiltinConvert<Toupper>, 1, 1},
-    {nullptr, nullptr, 0, 0},
+    {"isalnum", BuiltinClass<Isalnum>, 1, 1},   {"isalpha", BuiltinClass<Isalpha>, 1, 1},
+    {"isascii", BuiltinClass<Isascii>, 1, 1},   {"iscntrl", BuiltinClass<Iscntrl>, 1, 1},
+    {"isdigit", BuiltinClass<Isdigit>, 1, 1},   {"isgraph", BuiltinClass<Isgraph>, 1, 1},
+    {"islower", BuiltinClass<Islower>, 1, 1},   {"isprint", BuiltinClass<Isprint>, 1, 1},
+    {"ispunct", BuiltinClass<Ispunct>, 1, 1},   {"isspace", BuiltinClass<Isspace>, 1, 1},
+    {"isupper", BuiltinClass<Isupper>, 1, 1},   {"isxdigit", BuiltinClass<Isxdigit>, 1, 1},
+    {"toascii", BuiltinToascii, 1, 1},          {"tolower", BuiltinConvert<Tolower>, 1, 1},
+    {"toupper", BuiltinConvert<Toupper>, 1, 1}, {nullptr, nullptr, 0, 0},
 };

@@ -1,10 +1,10 @@
 // The data group: packing and unpacking binary data, the type and shape of
 // values, process memory, file names, the screen, other programs and further
 // Vok code.
-#include "core/eval/HostCalls.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Call.h"
 #include "core/eval/Errors.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
@@ -50,9 +50,7 @@ void ReturnUnpacked(InterpContext* cx, Value* description, const Field& field, b
 }
 
 // The text of a checked string argument (the check keeps a zero after it).
-const char* TextOf(Value* text) {
-    return static_cast<const char*>(ElementAddress(text, 0));
-}
+const char* TextOf(Value* text) { return static_cast<const char*>(ElementAddress(text, 0)); }
 
 // Script addresses are 32-bit integers.
 uintptr_t AddressArgument(Value* address) {
@@ -187,13 +185,13 @@ int BuiltinFloat(InterpContext* cx) {
 
 // The description argument of peek and poke, UWORD8 when it is absent.
 class DescriptionArgument {
-  public:
+public:
     DescriptionArgument(InterpContext* cx, uint32_t index)
         : fallback_(ArgCount(cx) > index ? nullptr : NewIntValue(CodeUword8)),
           value_(fallback_.get() ? fallback_.get() : Arg(cx, index)) {}
     Value* get() const { return value_; }
 
-  private:
+private:
     HeldValue fallback_;
     Value* value_;
 };

@@ -1,11 +1,11 @@
 // The data-description engine: sizes, packing and unpacking.
 #include "lib/DataDescription.h"
 
+#include "core/api/Builtin.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
-#include "core/api/Builtin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,35 +32,23 @@ Shape ShapeOf(Value* description, int32_t* number) {
 
 uint32_t CodeSize(int32_t code) {
     switch (code) {
-    case CodeFloat32:
-        return 4;
-    case CodeFloat64:
-        return 8;
-    case CodeFloat80:
-        return 10;
-    default:
-        return static_cast<uint32_t>((1 - code) / 2);
+    case CodeFloat32: return 4;
+    case CodeFloat64: return 8;
+    case CodeFloat80: return 10;
+    default: return static_cast<uint32_t>((1 - code) / 2);
     }
 }
 
-bool IsSignedCode(int32_t code) {
-    return code >= CodeSword32 && code % 2 == 0;
-}
+bool IsSignedCode(int32_t code) { return code >= CodeSword32 && code % 2 == 0; }
 
-bool IsPadding(const Member* member) {
-    return member->name[0] == '_';
-}
+bool IsPadding(const Member* member) { return member->name[0] == '_'; }
 
 // The size without raising; false for an invalid description.
 bool SizeOf(Value* description, uint64_t* size) {
     int32_t number = 0;
     switch (ShapeOf(description, &number)) {
-    case Shape::Buffer:
-        *size = static_cast<uint64_t>(number);
-        return true;
-    case Shape::Number:
-        *size = CodeSize(number);
-        return true;
+    case Shape::Buffer: *size = static_cast<uint64_t>(number); return true;
+    case Shape::Number: *size = CodeSize(number); return true;
     case Shape::Structure: {
         uint64_t total = 0;
         for (Member* member = NextMember(description, nullptr); member;
@@ -76,8 +64,7 @@ bool SizeOf(Value* description, uint64_t* size) {
         *size = total;
         return true;
     }
-    case Shape::Invalid:
-        break;
+    case Shape::Invalid: break;
     }
     return false;
 }
@@ -223,14 +210,10 @@ bool PackValue(InterpContext* cx, Value* description, Value* value, unsigned cha
                bool bigEndian) {
     int32_t number = 0;
     switch (ShapeOf(description, &number)) {
-    case Shape::Buffer:
-        return PackBuffer(cx, static_cast<uint32_t>(number), value, field);
-    case Shape::Number:
-        return PackNumber(cx, number, value, field, bigEndian);
-    case Shape::Structure:
-        return PackStructure(cx, description, value, field, bigEndian);
-    case Shape::Invalid:
-        break;
+    case Shape::Buffer: return PackBuffer(cx, static_cast<uint32_t>(number), value, field);
+    case Shape::Number: return PackNumber(cx, number, value, field, bigEndian);
+    case Shape::Structure: return PackStructure(cx, description, value, field, bigEndian);
+    case Shape::Invalid: break;
     }
     return RaiseError(cx, ErrorNumber::InvalidDataDescription);
 }
@@ -248,10 +231,8 @@ bool UnpackValue(InterpContext* cx, Value* description, const unsigned char* fie
         HeldValue unpacked(UnpackedNumber(number, field, bigEndian));
         return Assign(target, cx, unpacked.get());
     }
-    case Shape::Structure:
-        return UnpackStructure(cx, description, field, target, bigEndian);
-    case Shape::Invalid:
-        break;
+    case Shape::Structure: return UnpackStructure(cx, description, field, target, bigEndian);
+    case Shape::Invalid: break;
     }
     return RaiseError(cx, ErrorNumber::InvalidDataDescription);
 }

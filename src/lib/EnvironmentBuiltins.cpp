@@ -1,8 +1,8 @@
 #include "lib/EnvironmentBuiltins.h"
 
+#include "core/api/Builtin.h"
 #include "core/eval/EnvironmentScope.h"
 #include "core/eval/Value.h"
-#include "core/api/Builtin.h"
 #include "lib/CallArguments.h"
 #include "lib/PrintEngine.h"
 #include "platform/Shell.h"

@@ -1,8 +1,8 @@
 #include "lib/FormatBuiltins.h"
 
+#include "core/api/Builtin.h"
 #include "core/eval/HostCalls.h"
 #include "core/eval/Value.h"
-#include "core/api/Builtin.h"
 #include "lib/CallArguments.h"
 #include "lib/PrintEngine.h"
 #include "lib/ScanEngine.h"

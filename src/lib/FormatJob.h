@@ -26,14 +26,14 @@ enum class FormatNeed : uint8_t { Numeric, String, Target };
 // Where the values of one call come from. Adapters exist for a builtin's
 // argument list and for a script va_list; tests use a plain array.
 class ArgumentSource {
-  public:
+public:
     // The value for the `index`-th conversion that takes one (0 for the first
     // value after the format), checked as `need` asks. Borrowed: the source
     // keeps owning it. Returns null after raising (1404 for a value that was
     // not passed, 5002 for a failed check, 5109 beyond a va_list).
     virtual Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) = 0;
 
-  protected:
+protected:
     ~ArgumentSource() = default;
 };
 

@@ -2,8 +2,8 @@
 // top context in one fixed order. Lookup walks the groups newest first, and
 // the order decides which group's state is built from which when a nested
 // run builds its own, so a new group goes into its place in this list.
-#include "core/frontend/Predefined.h"
 #include "lib/Groups.h"
+#include "core/frontend/Predefined.h"
 
 #include "core/api/BuiltinGroups.h"
 #include "lib/GroupTables.h"

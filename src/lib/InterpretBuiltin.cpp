@@ -1,7 +1,7 @@
 // Interpret: running more Vok code from a script.
-#include "core/run/Interpret.h"
-#include "core/eval/Value.h"
 #include "core/api/Builtin.h"
+#include "core/eval/Value.h"
+#include "core/run/Interpret.h"
 #include "lib/ProgramControl.h"
 
 int BuiltinInterpret(InterpContext* cx) {
@@ -24,8 +24,8 @@ int BuiltinInterpret(InterpContext* cx) {
     // of a call. It sees the calling function's locals unless told not to.
     InterpContext* caller = (flags & INTERP_NOINHERIT_LOCAL) ? nullptr : cx->parent;
     int exitCode = 0;
-    bool ok = InterpretSource(cx, static_cast<const char*>(ElementAddress(text, 0)), runMain,
-                              flags, caller, &exitCode);
+    bool ok = InterpretSource(cx, static_cast<const char*>(ElementAddress(text, 0)), runMain, flags,
+                              caller, &exitCode);
     ReturnInt(cx, ok ? exitCode : -1);
     return 0;
 }

@@ -138,9 +138,7 @@ int BuiltinFloor(InterpContext* cx) {
 int BuiltinAtan2(InterpContext* cx) {
     return CallBinary(cx, [](double y, double x) { return std::atan2(y, x); });
 }
-int BuiltinPow(InterpContext* cx) {
-    return CallBinary(cx, Pow);
-}
+int BuiltinPow(InterpContext* cx) { return CallBinary(cx, Pow); }
 int BuiltinFmod(InterpContext* cx) {
     return CallBinary(cx, [](double x, double y) { return std::fmod(x, y); });
 }

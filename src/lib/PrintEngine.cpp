@@ -25,9 +25,7 @@ static_assert(sizeof(int) == 4, "the integer conversions pass int32_t as int");
 
 namespace {
 
-bool IsFlag(char c) {
-    return c == '+' || c == '-' || c == ' ' || c == '#';
-}
+bool IsFlag(char c) { return c == '+' || c == '-' || c == ' ' || c == '#'; }
 
 // Takes the next value for the job and adds its item.
 FormatItem* TakeItem(InterpContext* cx, FormatJob* job, FormatNeed need, ItemKind kind) {
@@ -40,16 +38,12 @@ FormatItem* TakeItem(InterpContext* cx, FormatJob* job, FormatNeed need, ItemKin
     item.kind = kind;
     switch (kind) {
     case ItemKind::Int:
-    case ItemKind::Long:
-        item.data.whole = ScalarAsInteger(value);
-        break;
+    case ItemKind::Long: item.data.whole = ScalarAsInteger(value); break;
     case ItemKind::Char:
         // The low 8 bits of the number; a float is truncated first.
         item.data.byte = static_cast<uint8_t>(ScalarAsInteger(value));
         break;
-    case ItemKind::Double:
-        item.data.real = ScalarAsFloat(value);
-        break;
+    case ItemKind::Double: item.data.real = ScalarAsFloat(value); break;
     default:
         // String pointers are resolved when formatting: later checks may
         // still mark and extend other arrays.
@@ -95,23 +89,15 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
     case 'f':
     case 'g':
     case 'E':
-    case 'G':
-        item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Double);
-        break;
+    case 'G': item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Double); break;
     case 'd':
     case 'i':
     case 'o':
     case 'u':
     case 'x':
-    case 'X':
-        item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Long);
-        break;
-    case 'c':
-        item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Char);
-        break;
-    case 's':
-        item = TakeItem(cx, job, FormatNeed::String, ItemKind::StringPointer);
-        break;
+    case 'X': item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Long); break;
+    case 'c': item = TakeItem(cx, job, FormatNeed::Numeric, ItemKind::Char); break;
+    case 's': item = TakeItem(cx, job, FormatNeed::String, ItemKind::StringPointer); break;
     default:
         // A format that stops right after "%" (or its flags and width) has
         // no character to name; the "%" stands for it.
@@ -188,20 +174,16 @@ size_t AppendWithStars(std::string* out, const char* piece, const int32_t* stars
     if (!FieldsWithinLimit(piece, stars, starCount))
         return 0;
     switch (starCount) {
-    case 0:
-        return AppendPiece(out, piece, value);
-    case 1:
-        return AppendPiece(out, piece, stars[0], value);
-    default:
-        return AppendPiece(out, piece, stars[0], stars[1], value);
+    case 0: return AppendPiece(out, piece, value);
+    case 1: return AppendPiece(out, piece, stars[0], value);
+    default: return AppendPiece(out, piece, stars[0], stars[1], value);
     }
 }
 
 size_t AppendItem(std::string* out, const char* piece, const FormatItem& item, const int32_t* stars,
                   int starCount) {
     switch (item.kind) {
-    case ItemKind::Double:
-        return AppendWithStars(out, piece, stars, starCount, item.data.real);
+    case ItemKind::Double: return AppendWithStars(out, piece, stars, starCount, item.data.real);
     case ItemKind::Char:
         return AppendWithStars(out, piece, stars, starCount, static_cast<int>(item.data.byte));
     case ItemKind::StringPointer: {
@@ -257,10 +239,8 @@ const char* OnePassConversionEnd(const char* p) {
     case 'x':
     case 'X':
     case 'c':
-    case 's':
-        return p;
-    default:
-        return nullptr;
+    case 's': return p;
+    default: return nullptr;
     }
 }
 
@@ -275,9 +255,7 @@ constexpr auto BareTable = [] {
     return table;
 }();
 
-bool IsBare(char c) {
-    return BareTable.bare[static_cast<unsigned char>(c)];
-}
+bool IsBare(char c) { return BareTable.bare[static_cast<unsigned char>(c)]; }
 
 // The next "%" from `p` on, or the terminating zero. Formats are short: a
 // byte loop costs less than a library call for them.
@@ -307,7 +285,7 @@ bool IsOnePassFormat(const char* format, size_t* length) {
 // Collects the text of one call on the stack and hands it to the string in
 // large pieces: appending byte by byte to a std::string costs a call each.
 class TextSink {
-  public:
+public:
     explicit TextSink(std::string* out) : out_(out) {}
     void Put(char c) {
         if (used_ == sizeof buffer_)
@@ -358,7 +336,7 @@ class TextSink {
         return true;
     }
 
-  private:
+private:
     std::string* out_;
     char buffer_[256];
     size_t used_ = 0;
@@ -416,18 +394,10 @@ void PutBare(TextSink& sink, char conversion, Value* value) {
         // The low 8 bits, a zero byte included.
         sink.Put(static_cast<char>(static_cast<uint8_t>(number)));
         break;
-    case 'o':
-        PutUnsigned(sink, static_cast<uint32_t>(number), 8, lower);
-        break;
-    case 'u':
-        PutDecimal(sink, static_cast<uint32_t>(number));
-        break;
-    case 'x':
-        PutUnsigned(sink, static_cast<uint32_t>(number), 16, lower);
-        break;
-    case 'X':
-        PutUnsigned(sink, static_cast<uint32_t>(number), 16, upper);
-        break;
+    case 'o': PutUnsigned(sink, static_cast<uint32_t>(number), 8, lower); break;
+    case 'u': PutDecimal(sink, static_cast<uint32_t>(number)); break;
+    case 'x': PutUnsigned(sink, static_cast<uint32_t>(number), 16, lower); break;
+    case 'X': PutUnsigned(sink, static_cast<uint32_t>(number), 16, upper); break;
     default:
         // d and i; the magnitude of INT32_MIN still fits the unsigned type.
         if (number < 0)
@@ -448,8 +418,7 @@ bool PutWithLibrary(TextSink& sink, const char* piece, char conversion, Value* v
     case 'f':
     case 'g':
     case 'E':
-    case 'G':
-        return sink.PutFormatted(piece, ScalarAsFloat(value));
+    case 'G': return sink.PutFormatted(piece, ScalarAsFloat(value));
     case 'c':
         return sink.PutFormatted(piece,
                                  static_cast<int>(static_cast<uint8_t>(ScalarAsInteger(value))));
@@ -458,10 +427,8 @@ bool PutWithLibrary(TextSink& sink, const char* piece, char conversion, Value* v
         return sink.PutFormatted(piece, text ? text : "");
     }
     case 'd':
-    case 'i':
-        return sink.PutFormatted(piece, ScalarAsInteger(value));
-    default:
-        return sink.PutFormatted(piece, static_cast<uint32_t>(ScalarAsInteger(value)));
+    case 'i': return sink.PutFormatted(piece, ScalarAsInteger(value));
+    default: return sink.PutFormatted(piece, static_cast<uint32_t>(ScalarAsInteger(value)));
     }
 }
 

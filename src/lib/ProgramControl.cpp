@@ -1,5 +1,7 @@
 // Program control: exit, atexit and abort.
+#include "lib/ProgramControl.h"
 #include "base/HostRequests.h"
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Call.h"
 #include "core/eval/Errors.h"
@@ -7,8 +9,6 @@
 #include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
-#include "lib/ProgramControl.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ int BuiltinAtexit(InterpContext* cx) {
     Value* name = CheckedArg(cx, 0, ArgCheck::String);
     if (!name)
         return 0;
-    FunctionDef* function = FindFunction(cx, static_cast<const char*>(ElementAddress(name, 0)), true);
+    FunctionDef* function =
+        FindFunction(cx, static_cast<const char*>(ElementAddress(name, 0)), true);
     if (!function)
         return 0;
     HoldFunction(function);

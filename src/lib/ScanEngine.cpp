@@ -18,9 +18,7 @@
 
 namespace {
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Widths past what an int32 counts are as good as unlimited; the scanner
 // reads the same digits with the same cap.
@@ -40,9 +38,7 @@ bool MakeNumeric(InterpContext* cx, Value* target, uint8_t type) {
     return IsNumericScalar(target) || Retype(target, cx, type, 0);
 }
 
-bool MakeByteArray(InterpContext* cx, Value* target) {
-    return Retype(target, cx, TypeByte, 1);
-}
+bool MakeByteArray(InterpContext* cx, Value* target) { return Retype(target, cx, TypeByte, 1); }
 
 // "%s" and "%[": the target becomes a marked string with a buffer of the
 // width, or of the default width, which the copy then names explicitly.
@@ -165,22 +161,15 @@ void StoreScannedItems(FormatJob* job, int32_t count) {
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(job->items.size()); ++i) {
         FormatItem& item = job->items[i];
         switch (item.kind) {
-        case ItemKind::Char:
-            WriteScalar(item.value, &item.data.byte, TypeByte);
-            break;
-        case ItemKind::Long:
-            WriteScalar(item.value, &item.data.whole, TypeInteger);
-            break;
-        case ItemKind::Double:
-            WriteScalar(item.value, &item.data.real, TypeFloat);
-            break;
+        case ItemKind::Char: WriteScalar(item.value, &item.data.byte, TypeByte); break;
+        case ItemKind::Long: WriteScalar(item.value, &item.data.whole, TypeInteger); break;
+        case ItemKind::Double: WriteScalar(item.value, &item.data.real, TypeFloat); break;
         case ItemKind::StringBuffer:
             // The buffer holds the characters and their zero.
         case ItemKind::CharacterBuffer:
             WriteBytes(item.value, item.buffer.data(), 0, item.buffer.size());
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 class ScanInput {
-  public:
+public:
     virtual ~ScanInput() = default;
     // The next character as 0..255, or EOF (-1) when input has ended.
     virtual int Get() = 0;
@@ -16,7 +16,7 @@ class ScanInput {
 // Reads a copy of the text up to its zero, so that a target retyped by the
 // scan may be the variable that held the text.
 class StringScanInput final : public ScanInput {
-  public:
+public:
     explicit StringScanInput(const char* text) : text_(text) {}
     StringScanInput(const char* text, size_t length) : text_(text, length) {}
     int Get() override;
@@ -24,7 +24,7 @@ class StringScanInput final : public ScanInput {
     // Characters consumed so far.
     size_t Position() const { return position_; }
 
-  private:
+private:
     std::string text_;
     size_t position_ = 0;
 };
@@ -32,7 +32,7 @@ class StringScanInput final : public ScanInput {
 // Reads through two callbacks, for example fgetc and ungetc on a stream or
 // the host's own stream reader.
 class CallbackScanInput final : public ScanInput {
-  public:
+public:
     using GetFunction = int (*)(void* state);
     using UngetFunction = void (*)(void* state, int c);
     CallbackScanInput(GetFunction get, UngetFunction unget, void* state)
@@ -40,7 +40,7 @@ class CallbackScanInput final : public ScanInput {
     int Get() override { return get_(state_); }
     void Unget(int c) override { unget_(state_, c); }
 
-  private:
+private:
     GetFunction get_;
     UngetFunction unget_;
     void* state_;

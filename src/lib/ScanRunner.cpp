@@ -27,9 +27,7 @@ enum class Outcome { Done, Mismatch, InputEnd };
 bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int DigitValue(int c, int base) {
     int value = c >= '0' && c <= '9'   ? c - '0'
@@ -54,7 +52,7 @@ bool SkipSpace(ScanInput* input) {
 // The characters of one input field: at most `width` of them, looked at one
 // ahead; the character looked at and not taken is pushed back at the end.
 class Field {
-  public:
+public:
     Field(ScanInput* input, uint32_t width) : input_(input), left_(width) {}
     ~Field() {
         if (have_ && current_ != EOF)
@@ -88,7 +86,7 @@ class Field {
         return true;
     }
 
-  private:
+private:
     ScanInput* input_;
     uint32_t left_;
     int current_ = EOF;
@@ -308,53 +306,26 @@ Outcome ScanConversion(ScanInput* input, const Conversion& conversion, FormatIte
     Outcome outcome = Outcome::Mismatch;
     uint32_t width = conversion.width;
     switch (conversion.letter) {
-    case 'd':
-        outcome = ScanInteger(input, width, 10, true, &whole);
-        break;
-    case 'i':
-        outcome = ScanInteger(input, width, 0, true, &whole);
-        break;
-    case 'o':
-        outcome = ScanInteger(input, width, 8, false, &whole);
-        break;
-    case 'u':
-        outcome = ScanInteger(input, width, 10, false, &whole);
-        break;
-    case 'x':
-        outcome = ScanInteger(input, width, 16, false, &whole);
-        break;
+    case 'd': outcome = ScanInteger(input, width, 10, true, &whole); break;
+    case 'i': outcome = ScanInteger(input, width, 0, true, &whole); break;
+    case 'o': outcome = ScanInteger(input, width, 8, false, &whole); break;
+    case 'u': outcome = ScanInteger(input, width, 10, false, &whole); break;
+    case 'x': outcome = ScanInteger(input, width, 16, false, &whole); break;
     case 'e':
     case 'f':
-    case 'g':
-        outcome = ScanFloat(input, width, &real);
-        break;
-    case 's':
-        outcome = ScanWord(input, width, &text);
-        break;
-    case 'c':
-        outcome = ScanCharacters(input, conversion.hasWidth ? width : 1, &text);
-        break;
-    case '[':
-        outcome = ScanSet(input, width, conversion.set, &text);
-        break;
-    default:
-        break;
+    case 'g': outcome = ScanFloat(input, width, &real); break;
+    case 's': outcome = ScanWord(input, width, &text); break;
+    case 'c': outcome = ScanCharacters(input, conversion.hasWidth ? width : 1, &text); break;
+    case '[': outcome = ScanSet(input, width, conversion.set, &text); break;
+    default: break;
     }
     if (outcome != Outcome::Done || !item)
         return outcome;
     switch (item->kind) {
-    case ItemKind::Long:
-        item->data.whole = whole;
-        break;
-    case ItemKind::Double:
-        item->data.real = real;
-        break;
-    case ItemKind::Char:
-        item->data.byte = static_cast<uint8_t>(text[0]);
-        break;
-    default:
-        item->buffer.assign(text.begin(), text.end());
-        break;
+    case ItemKind::Long: item->data.whole = whole; break;
+    case ItemKind::Double: item->data.real = real; break;
+    case ItemKind::Char: item->data.byte = static_cast<uint8_t>(text[0]); break;
+    default: item->buffer.assign(text.begin(), text.end()); break;
     }
     return outcome;
 }

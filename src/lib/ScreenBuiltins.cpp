@@ -1,10 +1,10 @@
 #include "lib/ScreenBuiltins.h"
 
-#include "core/eval/HostCalls.h"
+#include "core/api/Builtin.h"
 #include "core/eval/Errors.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 // array, which some qsort implementations do.
 #include "lib/SortBuiltins.h"
 
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Call.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
 
 #include <algorithm>
 #include <vector>
@@ -95,8 +95,7 @@ Value* ArgumentFor(const SortItem& item) {
 void Settle(SortItem* item, Value* argument) {
     if (item->value)
         return;
-    if (argument->bindingWord == 1 && argument->block->refCount == 1 &&
-        IsNumericScalar(argument)) {
+    if (argument->bindingWord == 1 && argument->block->refCount == 1 && IsNumericScalar(argument)) {
         item->type = TypeOf(argument);
         item->number = LoadNumber(argument->block);
         DropBinding(argument);

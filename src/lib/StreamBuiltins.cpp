@@ -1,10 +1,10 @@
 // The stream builtins: opening, closing and positioning streams, and their
 // character and line input and output. Formatted input and output of streams
 // is with the format builtins; blocks of data with fread and fwrite.
-#include "core/eval/HostCalls.h"
-#include "core/eval/Errors.h"
-#include "core/eval/Value.h"
 #include "core/api/Builtin.h"
+#include "core/eval/Errors.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/Value.h"
 #include "lib/DataDescription.h"
 #include "lib/FormatBuiltins.h"
 #include "lib/GroupTables.h"
@@ -123,7 +123,8 @@ int BuiltinUngetc(InterpContext* cx) {
 }
 
 int PutCharacter(InterpContext* cx, int32_t character, FILE* file) {
-    int written = HostPrintf(cx, file, "%c", static_cast<int>(static_cast<unsigned char>(character)));
+    int written =
+        HostPrintf(cx, file, "%c", static_cast<int>(static_cast<unsigned char>(character)));
     return WriteResult(cx, written, static_cast<unsigned char>(character));
 }
 

@@ -1,11 +1,11 @@
 #include "lib/StreamTable.h"
 
-#include "core/eval/HostCalls.h"
+#include "core/api/Builtin.h"
 #include "core/eval/Errors.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
-#include "core/api/Builtin.h"
 #include "platform/Files.h"
 
 #include <cstring>
@@ -29,9 +29,7 @@ std::string PreparedMode(const char* mode) {
     return prepared;
 }
 
-bool IsTextAppend(const char* mode) {
-    return std::strchr(mode, 'a') && !std::strchr(mode, 'b');
-}
+bool IsTextAppend(const char* mode) { return std::strchr(mode, 'a') && !std::strchr(mode, 'b'); }
 
 // A text file opened for appending loses a trailing Ctrl+Z; the position
 // ends up at the end either way. The last byte is looked at in binary: a

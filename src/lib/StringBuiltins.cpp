@@ -45,7 +45,7 @@ namespace {
 // may share their storage: strcpy(s, s + 1), strcat(s, s)); on the stack
 // when they are few, as most texts are.
 class ByteBuffer {
-  public:
+public:
     explicit ByteBuffer(size_t size) {
         if (size > sizeof small_) {
             large_.resize(size);
@@ -56,7 +56,7 @@ class ByteBuffer {
     ByteBuffer& operator=(const ByteBuffer&) = delete;
     char* data() { return data_; }
 
-  private:
+private:
     char small_[256];
     std::string large_;
     char* data_ = small_;
@@ -362,9 +362,9 @@ void CompareBlocks(InterpContext* cx, bool foldCase) {
     auto reach = [&](int32_t maximum) {
         return int32_t(std::min<int64_t>(hasCount ? count : maximum, maximum) + 1);
     };
-    ReturnInt(cx, CompareMemory(BytesFrom(a, reach(maximumA)), maximumA,
-                                BytesFrom(b, reach(maximumB)), maximumB, hasCount, count,
-                                foldCase));
+    ReturnInt(cx,
+              CompareMemory(BytesFrom(a, reach(maximumA)), maximumA, BytesFrom(b, reach(maximumB)),
+                            maximumB, hasCount, count, foldCase));
 }
 
 int BuiltinMemcmp(InterpContext* cx) {
@@ -420,32 +420,18 @@ int BuiltinMemset(InterpContext* cx) {
 } // namespace
 
 constexpr BuiltinEntry StringBuiltins[] = {
-    {"memchr", BuiltinMemchr, 2, 3},
-    {"memcmp", BuiltinMemcmp, 2, 3},
-    {"memcpy", BuiltinMemcpy, 2, 3},
-    {"memicmp", BuiltinMemicmp, 2, 3},
-    {"memmove", BuiltinMemcpy, 2, 3},
-    {"memset", BuiltinMemset, 2, 3},
-    {"strcat", BuiltinStrcat, 2, 2},
-    {"strchr", BuiltinStrchr, 2, 2},
-    {"strcmp", BuiltinStrcmp, 2, 2},
-    {"strcmpi", BuiltinStricmp, 2, 2},
-    {"strcpy", BuiltinStrcpy, 2, 2},
-    {"strcspn", BuiltinStrcspn, 2, 2},
-    {"strerror", BuiltinStrerror, 1, 1},
-    {"stricmp", BuiltinStricmp, 2, 2},
-    {"strlen", BuiltinStrlen, 1, 1},
-    {"strlwr", BuiltinStrlwr, 1, 1},
-    {"strncat", BuiltinStrcat, 3, 3},
-    {"strncmp", BuiltinStrcmp, 3, 3},
-    {"strncmpi", BuiltinStricmp, 3, 3},
-    {"strncpy", BuiltinStrcpy, 3, 3},
-    {"strnicmp", BuiltinStricmp, 3, 3},
-    {"strpbrk", BuiltinStrpbrk, 2, 2},
-    {"strrchr", BuiltinStrrchr, 2, 2},
-    {"strspn", BuiltinStrspn, 2, 2},
-    {"strstr", BuiltinStrstr, 2, 2},
-    {"strtok", BuiltinStrtok, 2, 2},
-    {"strupr", BuiltinStrupr, 1, 1},
-    {nullptr, nullptr, 0, 0},
+    {"memchr", BuiltinMemchr, 2, 3},     {"memcmp", BuiltinMemcmp, 2, 3},
+    {"memcpy", BuiltinMemcpy, 2, 3},     {"memicmp", BuiltinMemicmp, 2, 3},
+    {"memmove", BuiltinMemcpy, 2, 3},    {"memset", BuiltinMemset, 2, 3},
+    {"strcat", BuiltinStrcat, 2, 2},     {"strchr", BuiltinStrchr, 2, 2},
+    {"strcmp", BuiltinStrcmp, 2, 2},     {"strcmpi", BuiltinStricmp, 2, 2},
+    {"strcpy", BuiltinStrcpy, 2, 2},     {"strcspn", BuiltinStrcspn, 2, 2},
+    {"strerror", BuiltinStrerror, 1, 1}, {"stricmp", BuiltinStricmp, 2, 2},
+    {"strlen", BuiltinStrlen, 1, 1},     {"strlwr", BuiltinStrlwr, 1, 1},
+    {"strncat", BuiltinStrcat, 3, 3},    {"strncmp", BuiltinStrcmp, 3, 3},
+    {"strncmpi", BuiltinStricmp, 3, 3},  {"strncpy", BuiltinStrcpy, 3, 3},
+    {"strnicmp", BuiltinStricmp, 3, 3},  {"strpbrk", BuiltinStrpbrk, 2, 2},
+    {"strrchr", BuiltinStrrchr, 2, 2},   {"strspn", BuiltinStrspn, 2, 2},
+    {"strstr", BuiltinStrstr, 2, 2},     {"strtok", BuiltinStrtok, 2, 2},
+    {"strupr", BuiltinStrupr, 1, 1},     {nullptr, nullptr, 0, 0},
 };

@@ -51,10 +51,10 @@ struct TmMember {
 };
 
 constexpr TmMember TmMembers[] = {
-    {"tm_sec", &std::tm::tm_sec},   {"tm_min", &std::tm::tm_min},
-    {"tm_hour", &std::tm::tm_hour}, {"tm_mday", &std::tm::tm_mday},
-    {"tm_mon", &std::tm::tm_mon},   {"tm_year", &std::tm::tm_year},
-    {"tm_wday", &std::tm::tm_wday}, {"tm_yday", &std::tm::tm_yday},
+    {"tm_sec", &std::tm::tm_sec},     {"tm_min", &std::tm::tm_min},
+    {"tm_hour", &std::tm::tm_hour},   {"tm_mday", &std::tm::tm_mday},
+    {"tm_mon", &std::tm::tm_mon},     {"tm_year", &std::tm::tm_year},
+    {"tm_wday", &std::tm::tm_wday},   {"tm_yday", &std::tm::tm_yday},
     {"tm_isdst", &std::tm::tm_isdst},
 };
 
@@ -64,8 +64,8 @@ std::tm ReadTm(Value* structure) {
     for (const TmMember& member : TmMembers) {
         Value* value = FindMember(structure, member.name, false, TypeUndefined, 0);
         bool missing = !value || !IsNumericScalar(value);
-        time.*member.field = missing ? (member.field == &std::tm::tm_isdst ? -1 : 0)
-                                     : ScalarAsInteger(value);
+        time.*member.field =
+            missing ? (member.field == &std::tm::tm_isdst ? -1 : 0) : ScalarAsInteger(value);
     }
     return time;
 }
@@ -229,14 +229,9 @@ int BuiltinStrftime(InterpContext* cx) {
 } // namespace
 
 constexpr BuiltinEntry TimeBuiltins[] = {
-    {"clock", BuiltinClock, 0, 0},
-    {"difftime", BuiltinDifftime, 2, 2},
-    {"mktime", BuiltinMktime, 1, 1},
-    {"time", BuiltinTime, 0, 1},
-    {"asctime", BuiltinAsctime, 1, 1},
-    {"ctime", BuiltinCtime, 1, 1},
-    {"gmtime", BuiltinGmtime, 1, 1},
-    {"localtime", BuiltinLocaltime, 1, 1},
-    {"strftime", BuiltinStrftime, 3, 4},
-    {nullptr, nullptr, 0, 0},
+    {"clock", BuiltinClock, 0, 0},       {"difftime", BuiltinDifftime, 2, 2},
+    {"mktime", BuiltinMktime, 1, 1},     {"time", BuiltinTime, 0, 1},
+    {"asctime", BuiltinAsctime, 1, 1},   {"ctime", BuiltinCtime, 1, 1},
+    {"gmtime", BuiltinGmtime, 1, 1},     {"localtime", BuiltinLocaltime, 1, 1},
+    {"strftime", BuiltinStrftime, 3, 4}, {nullptr, nullptr, 0, 0},
 };

@@ -21,9 +21,7 @@ namespace {
 // The generator state of rand, shared by every run as the C library's is.
 uint32_t randomState = 1;
 
-const char* TextOf(Value* text) {
-    return static_cast<const char*>(ElementAddress(text, 0));
-}
+const char* TextOf(Value* text) { return static_cast<const char*>(ElementAddress(text, 0)); }
 
 // A C long of the 32-bit platform: what strtoll read, saturated (with
 // ERANGE) as a 32-bit strtol saturates, whatever the size of this

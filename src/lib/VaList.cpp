@@ -1,12 +1,12 @@
 // Script va_lists and the registry that ties their tokens to running calls.
 #include "lib/VaList.h"
 
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
 
 #include <chrono>
 #include <random>
@@ -137,9 +137,7 @@ bool ReadVaList(InterpContext* cx, Value* value, VaCursor* cursor) {
     return RaiseText(cx, MessageText(ErrorNumber::InvalidVaList));
 }
 
-void MoveVaList(Value* value, uint32_t index) {
-    WriteWord(value, 4, index);
-}
+void MoveVaList(Value* value, uint32_t index) { WriteWord(value, 4, index); }
 
 void ForgetVaList(Value* value) {
     uint32_t token = ReadWord(value, 0);
@@ -160,12 +158,9 @@ Value* VaListArguments::NextArgument(InterpContext* cx, uint32_t index, FormatNe
     if (!value)
         return nullptr;
     switch (need) {
-    case FormatNeed::Numeric:
-        return CheckValue(cx, value, ArgCheck::Numeric) ? value : nullptr;
-    case FormatNeed::String:
-        return CheckValue(cx, value, ArgCheck::String) ? value : nullptr;
-    case FormatNeed::Target:
-        return value;
+    case FormatNeed::Numeric: return CheckValue(cx, value, ArgCheck::Numeric) ? value : nullptr;
+    case FormatNeed::String: return CheckValue(cx, value, ArgCheck::String) ? value : nullptr;
+    case FormatNeed::Target: return value;
     }
     return nullptr;
 }

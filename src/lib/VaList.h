@@ -59,10 +59,10 @@ Value* VaArgument(InterpContext* cx, const VaCursor& cursor, int64_t offset);
 // from the va_list's index on, checked with CheckValue as each conversion
 // asks. The va_list itself is not moved.
 class VaListArguments final : public ArgumentSource {
-  public:
+public:
     explicit VaListArguments(const VaCursor& cursor) : cursor_(cursor) {}
     Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) override;
 
-  private:
+private:
     VaCursor cursor_;
 };

@@ -1,8 +1,8 @@
 // OrvanNT: the console program.
+#include "base/Memory.h"
+#include "base/ProgramLocation.h"
 #include "conhost/ConsoleHost.h"
 #include "driver/Startup.h"
-#include "base/ProgramLocation.h"
-#include "base/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 

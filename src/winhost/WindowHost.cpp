@@ -10,7 +10,7 @@
 namespace {
 // Formatted console output is cut at this length.
 constexpr size_t ConsoleBufferSize = 1500;
-}
+} // namespace
 
 int WindowHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_list args) {
     if (stream != stderr) {

@@ -11,9 +11,9 @@
 // --inject-ctrl-c puts a Ctrl+C key press into the console's input first,
 // where the platform can (a typed Ctrl+C under Wine is a control event);
 // --inject-keys puts Left, F1, "a" and Ctrl+C there.
-#include "conhost/ConsoleHost.h"
-#include "base/HostRequests.h"
 #include "InjectKey.h"
+#include "base/HostRequests.h"
+#include "conhost/ConsoleHost.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,9 +10,9 @@
 // When standard input is not a terminal, keys are the bytes of standard
 // input, read through stdio so that they stay in step with the script's own
 // reads of stdin, and the end of the input means no key will come.
+#include "base/HostRequests.h"
 #include "conhost/ConsoleDevice.h"
 #include "conhost/TerminalKeys.h"
-#include "base/HostRequests.h"
 
 #include <cerrno>
 #include <csignal>
@@ -143,8 +143,8 @@ Fill FillFromTerminal(int timeoutMs) {
             continue; // a signal that asked for no quit: keep waiting
         if (ready == 0)
             return Fill::Timeout;
-        ssize_t got = read(STDIN_FILENO, lookahead + lookaheadCount,
-                           sizeof lookahead - lookaheadCount);
+        ssize_t got =
+            read(STDIN_FILENO, lookahead + lookaheadCount, sizeof lookahead - lookaheadCount);
         if (got > 0) {
             lookaheadCount += static_cast<size_t>(got);
             return Fill::Got;

@@ -3,8 +3,8 @@
 // standard input is redirected), read in input mode 0, and the console
 // control handler that turns Ctrl+C, Ctrl+Break and the close events into
 // break and quit requests.
-#include "conhost/ConsoleDevice.h"
 #include "base/HostRequests.h"
+#include "conhost/ConsoleDevice.h"
 
 #include <windows.h>
 
@@ -24,8 +24,8 @@ HANDLE ConsoleInput() {
 
 HANDLE ConsoleOutput() {
     if (echoOutput == INVALID_HANDLE_VALUE)
-        echoOutput = CreateFileA("conout$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
+        echoOutput = CreateFileA("conout$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 0, nullptr);
     return echoOutput;
 }
 

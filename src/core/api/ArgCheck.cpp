@@ -1,10 +1,10 @@
 // The argument checks behind 5002, and truth values of arguments.
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Value.h"
 #include "core/eval/VariableName.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
 
 #include <cstdio>
 
@@ -31,27 +31,16 @@ bool Passes(Value* value, ArgCheck check, ParameterPhrase* phrase) {
             return false;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     uint8_t type = TypeOf(value);
     switch (check) {
-    case ArgCheck::Whole:
-        *phrase = ParameterPhrase::WholeNumber;
-        return IsWholeType(type);
-    case ArgCheck::Numeric:
-        *phrase = ParameterPhrase::Numeric;
-        return IsNumericType(type);
-    case ArgCheck::Long:
-        *phrase = ParameterPhrase::Long;
-        return type == TypeInteger;
-    case ArgCheck::Struct:
-        *phrase = ParameterPhrase::Structure;
-        return type == TypeStructure;
+    case ArgCheck::Whole: *phrase = ParameterPhrase::WholeNumber; return IsWholeType(type);
+    case ArgCheck::Numeric: *phrase = ParameterPhrase::Numeric; return IsNumericType(type);
+    case ArgCheck::Long: *phrase = ParameterPhrase::Long; return type == TypeInteger;
+    case ArgCheck::Struct: *phrase = ParameterPhrase::Structure; return type == TypeStructure;
     case ArgCheck::String:
-    case ArgCheck::Bytes:
-        *phrase = ParameterPhrase::CharacterArray;
-        return IsCharacterArray(value);
+    case ArgCheck::Bytes: *phrase = ParameterPhrase::CharacterArray; return IsCharacterArray(value);
     case ArgCheck::Array:
         *phrase = ParameterPhrase::Array;
         return type != TypeUndefined && IsArray(value);

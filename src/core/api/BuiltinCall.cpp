@@ -1,9 +1,9 @@
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Result.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
 
 uint32_t ArgCount(InterpContext* cx) { return cx->argCount; }
 

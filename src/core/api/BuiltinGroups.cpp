@@ -1,10 +1,10 @@
 // Group records on a context, and the definitions that registration makes.
 #include "core/api/BuiltinGroups.h"
 
-#include "core/eval/InterpContext.h"
-#include "core/frontend/DefineTable.h"
 #include "base/Text.h"
 #include "core/api/Builtin.h"
+#include "core/eval/InterpContext.h"
+#include "core/frontend/DefineTable.h"
 
 #include <cstdio>
 #include <cstring>

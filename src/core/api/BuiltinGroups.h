@@ -1,4 +1,5 @@
-// The builtin groups of a context: the fresh set of groups of a run that owns them, and the end of that set.
+// The builtin groups of a context: the fresh set of groups of a run that owns them, and the end of
+// that set.
 #pragma once
 
 struct InterpContext;

@@ -55,9 +55,7 @@ inline void PushArgument(ArgList* list, Value* value, bool owned) {
 
 // A borrowed value whose pin (PinValue) the list takes over and drops when
 // it lets go of the value.
-inline void PushPinnedArgument(ArgList* list, Value* value) {
-    PushEntry(list, value, PinnedEntry);
-}
+inline void PushPinnedArgument(ArgList* list, Value* value) { PushEntry(list, value, PinnedEntry); }
 
 // Argument `index` counted from 0; the list must hold it.
 inline Value* ArgumentAt(const ArgList* list, uint32_t index) { return list->values[index]; }

@@ -1,12 +1,12 @@
 #include "core/eval/BindNames.h"
 
+#include "base/Memory.h"
+#include "base/Text.h"
 #include "core/eval/EnvironmentScope.h"
 #include "core/eval/InterpContext.h"
-#include "base/Memory.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
-#include "base/Text.h"
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>

@@ -103,8 +103,7 @@ void MarkBlockString(DataBlock* block) {
 }
 
 void KeepTerminator(DataBlock* block) {
-    if (!block->isString || block->dimensions != 1 || block->type != TypeByte ||
-        block->length == 0)
+    if (!block->isString || block->dimensions != 1 || block->type != TypeByte || block->length == 0)
         return;
     if (Storage(block)[block->length - 1] != 0 && LastIndex(block) < INT32_MAX)
         GrowToStore(block, static_cast<int32_t>(LastIndex(block) + 1));

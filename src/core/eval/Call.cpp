@@ -1,5 +1,8 @@
 #include "core/eval/Call.h"
 
+#include "base/Memory.h"
+#include "base/Text.h"
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/BindNames.h"
 #include "core/eval/Errors.h"
@@ -7,16 +10,13 @@
 #include "core/eval/Expression.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "base/Memory.h"
 #include "core/eval/Result.h"
 #include "core/eval/Statement.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
 #include "core/frontend/FunctionTable.h"
-#include "base/Text.h"
 #include "core/frontend/TokenNode.h"
-#include "core/api/Builtin.h"
 
 #include <cstring>
 
@@ -175,7 +175,8 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
 
 // Any other argument: evaluated on a stack of its own up to its comma or
 // the closing parenthesis, then pushed on the list by value or by
-// reference (a temporary bound, see PushBoundArgument). False when it does not evaluate (1501) or cannot be copied.
+// reference (a temporary bound, see PushBoundArgument). False when it does not evaluate (1501) or
+// cannot be copied.
 bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
                            int number, bool byValue) {
     EvalStack argument;

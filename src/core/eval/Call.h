@@ -50,8 +50,7 @@ bool ResolveCall(InterpContext* cx, TokenNode* open);
 // False when the call or its resolution fails; the current token is left
 // where the call left it.
 inline bool PushCallOperand(InterpContext* cx, EvalStack& stack, TokenNode* open) {
-    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) &&
-        !ResolveCall(cx, open))
+    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) && !ResolveCall(cx, open))
         return false;
     bool returned = EvaluateCall(cx, stack, open);
     if (cx->runState != RunState::Normal)
@@ -83,8 +82,7 @@ inline int32_t* PlainCallInteger(InterpContext* cx, TokenNode* token) {
 // Evaluate would leave for it (an owned temporary) and moves `*at` to the
 // token after b as Evaluate would; null, with nothing done, for anything
 // else (a divisor that the general path refuses included).
-inline Value* PlainPairValue(InterpContext* cx, TokenNode** at, TokenNode* end,
-                            TokenCode endCode) {
+inline Value* PlainPairValue(InterpContext* cx, TokenNode** at, TokenNode* end, TokenCode endCode) {
     TokenNode* first = *at;
     TokenNode* op = first->next;
     if (!op || op == end)

@@ -1,7 +1,7 @@
 // Blocks: creation and release, slots, growth at both ends, spans and the
 // links between multi-dimensional blocks and their sub-arrays.
-#include "core/eval/ElementStorage.h"
 #include "base/Fatal.h"
+#include "core/eval/ElementStorage.h"
 #include "core/eval/Errors.h"
 #include "core/eval/ValueBlocks.h"
 
@@ -224,8 +224,8 @@ Value* NewValueRecord(uint8_t type, int dimensions) {
 
 void ReleaseValueRecord(Value* value) {
     DataBlock* block = value->block;
-    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
-        block->dimensions == 1 && block->type != TypeStructure && !block->parents) {
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 && block->dimensions == 1 &&
+        block->type != TypeStructure && !block->parents) {
         // Its storage goes; the pair is a scalar spare from now on.
         if (block->storage.elements)
             FreeElements(block->storage.elements);

@@ -21,6 +21,4 @@ void* ReallocateElements(void* storage, size_t, size_t newBytes) {
     return grown;
 }
 
-void FreeElements(void* storage) {
-    FreeLowMemory(storage);
-}
+void FreeElements(void* storage) { FreeLowMemory(storage); }

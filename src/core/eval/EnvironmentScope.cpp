@@ -1,10 +1,10 @@
 #include "core/eval/EnvironmentScope.h"
 
+#include "base/Memory.h"
+#include "base/Text.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
-#include "base/Memory.h"
 #include "core/eval/Value.h"
-#include "base/Text.h"
 #include "platform/Environment.h"
 
 #include <cstring>
@@ -17,9 +17,8 @@ EnvironmentScope* currentScope = nullptr;
 // A member name ends at the first character of the language's operators.
 constexpr char MemberEnd[] = "+-<>&|=!*/%^~?:,{};()[].'\"`#";
 
-
 int DigitValue(char c, int base) {
-    int value = IsDigit(c)                 ? c - '0'
+    int value = IsDigit(c)               ? c - '0'
                 : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                 : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                          : 99;
@@ -137,14 +136,10 @@ bool EntryBelongsTo(const char* entry, const char* name, size_t nameLength) {
 
 bool ApplyEnvironmentText(Value* variable, InterpContext* cx, const char* text) {
     switch (*text) {
-    case '.':
-        return ApplyMember(variable, cx, text + 1);
-    case '[':
-        return ApplyIndex(variable, cx, text + 1);
-    case '=':
-        return ApplyValueText(variable, cx, text + 1);
-    default:
-        return false;
+    case '.': return ApplyMember(variable, cx, text + 1);
+    case '[': return ApplyIndex(variable, cx, text + 1);
+    case '=': return ApplyValueText(variable, cx, text + 1);
+    default: return false;
     }
 }
 

@@ -2,18 +2,17 @@
 // update file for the command processor.
 #include "core/eval/EnvironmentScope.h"
 
+#include "base/Memory.h"
+#include "base/Text.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
-#include "base/Memory.h"
 #include "core/eval/Value.h"
-#include "base/Text.h"
 #include "platform/Environment.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
 
 // The length of an entry's name part: up to the first "=", "." or "[".
 size_t NamePartLength(const char* entry) { return std::strcspn(entry, "=.["); }
@@ -142,8 +141,8 @@ std::string ValueToEnvironmentText(Value* value) {
         const auto* bytes = static_cast<const uint8_t*>(ElementAddress(value, 0));
         size_t count = highest >= 0 ? static_cast<size_t>(highest) + 1 : 0;
         if (IsString(value))
-            return std::string(reinterpret_cast<const char*>(bytes), strnlen(
-                reinterpret_cast<const char*>(bytes), count));
+            return std::string(reinterpret_cast<const char*>(bytes),
+                               strnlen(reinterpret_cast<const char*>(bytes), count));
         return QuotedBytes(bytes, count);
     }
     if (TypeOf(value) == TypeStructure)

@@ -1,7 +1,7 @@
 #include "core/eval/Errors.h"
 
-#include "core/eval/HostCalls.h"
 #include "base/ProgramLocation.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/frontend/TokenNode.h"
 
@@ -87,4 +87,3 @@ void ReportPosition(InterpContext* cx) {
     if (!position.empty())
         cx->screen->ReportError(cx, ErrorStream(cx), nullptr, position.c_str());
 }
-

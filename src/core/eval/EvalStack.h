@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-
 enum class Ownership : uint8_t {
     Token = 0,    // a token of the stream: an operator or a TOK_VALUE (literal, global)
     Borrowed = 1, // a value that belongs to someone else (local, member, reference);
@@ -24,10 +23,10 @@ enum class Ownership : uint8_t {
 };
 
 struct EvalEntry {
-    TokenCode code;      // TOK_VALUE for a value item, else the operator's code
+    TokenCode code; // TOK_VALUE for a value item, else the operator's code
     Ownership ownership;
-    Value* value;        // value items
-    TokenNode* token;    // the operator's or the literal's token; null when synthetic
+    Value* value;     // value items
+    TokenNode* token; // the operator's or the literal's token; null when synthetic
 
     bool IsValue() const { return code == TOK_VALUE; }
 };

@@ -12,7 +12,7 @@ struct ExitCallbackEntry {
 };
 
 struct ExitCallbackList {
-    ExitCallbackEntry* head = nullptr; // newest first
+    ExitCallbackEntry* head = nullptr;  // newest first
     ExitCallbackList* parent = nullptr; // kept, never run from here
 };
 

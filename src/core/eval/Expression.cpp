@@ -3,16 +3,16 @@
 // member access, postfix increments and array initializers.
 #include "core/eval/Expression.h"
 
+#include "base/Memory.h"
 #include "core/eval/Call.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "core/eval/Stepping.h"
-#include "core/eval/TokenShapes.h"
-#include "base/Memory.h"
 #include "core/eval/PlainConditions.h"
 #include "core/eval/PlainValue.h"
+#include "core/eval/Stepping.h"
+#include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
 #include "core/frontend/FunctionTable.h"
@@ -591,8 +591,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         if (allowComma && at && at->code == TOK_COMMA && !stack.OperatorAt(2)) {
             stack.Pop();
             at = Step(at, cx);
-            bool rest = Evaluate(cx, stack, &at, stop, produced, execute, eatSemicolon,
-                                 allowComma);
+            bool rest = Evaluate(cx, stack, &at, stop, produced, execute, eatSemicolon, allowComma);
             *position = at;
             // The comma itself was consumed, so only an error or an exit
             // inside the rest makes the whole fail.
@@ -664,8 +663,8 @@ bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenC
             return false;
     }
     TokenCode code = op->code;
-    if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE &&
-        code != TOK_EQ && code != TOK_NE)
+    if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE && code != TOK_EQ &&
+        code != TOK_NE)
         return false;
     TokenNode* second = op->next;
     if (!second)
@@ -744,8 +743,8 @@ namespace {
     return execute && TruthOf(cx, stack.TopValue(), &truth) && truth;
 }
 
-[[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position,
-                                             TokenNode* at, bool execute) {
+[[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position, TokenNode* at,
+                                             bool execute) {
     TokenNode* close = (*position)->partner;
     EvalStack stack;
     bool produced = false;

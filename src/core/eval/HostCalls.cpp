@@ -28,8 +28,7 @@ size_t HostRead(InterpContext* cx, void* data, size_t itemSize, size_t count, FI
     return cx->screen->HostRead(cx, data, itemSize, count, stream);
 }
 
-size_t HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count,
-                 FILE* stream) {
+size_t HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count, FILE* stream) {
     return cx->screen->HostWrite(cx, data, itemSize, count, stream);
 }
 

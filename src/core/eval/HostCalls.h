@@ -12,8 +12,7 @@ int HostGetc(InterpContext* cx, FILE* stream);
 int HostUngetc(InterpContext* cx, int character, FILE* stream);
 char* HostGets(InterpContext* cx, char* buffer, int size, FILE* stream);
 size_t HostRead(InterpContext* cx, void* data, size_t itemSize, size_t count, FILE* stream);
-size_t HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count,
-                 FILE* stream);
+size_t HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count, FILE* stream);
 int32_t ReadKey(InterpContext* cx);
 int32_t ReadKeyEcho(InterpContext* cx);
 int32_t PeekKey(InterpContext* cx);

@@ -1,10 +1,10 @@
 #include "core/eval/InterpContext.h"
 
-#include "core/eval/HostCalls.h"
+#include "core/api/BuiltinGroups.h"
 #include "core/eval/ExitCallbacks.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/LocalSlots.h"
 #include "core/eval/Scope.h"
-#include "core/api/BuiltinGroups.h"
 #include "core/frontend/DefineTable.h"
 #include "core/frontend/FunctionTable.h"
 #include "core/frontend/Predefined.h"

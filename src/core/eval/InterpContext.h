@@ -41,8 +41,8 @@ struct InterpContext {
     FunctionTable* functions;
     BuiltinGroup* builtinGroups;
     ExitCallbackList* exitCallbacks;
-    TokenNode* errorToken;   // the token being executed: where positions come from
-    const char* errorFile;   // set while compiling, before any token exists
+    TokenNode* errorToken; // the token being executed: where positions come from
+    const char* errorFile; // set while compiling, before any token exists
     uint32_t errorLine;
     HostScreen* screen;
 

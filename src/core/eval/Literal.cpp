@@ -1,7 +1,7 @@
 // Literal text: numbers, quoted characters and strings, and {lists} of
 // numbers, as written in source code and in environment variables.
-#include "core/eval/Value.h"
 #include "base/Text.h"
+#include "core/eval/Value.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "core/eval/LocalSlots.h"
 
+#include "base/Memory.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
-#include "base/Memory.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
 
@@ -21,10 +21,8 @@ void MakeRoom(LocalSlots* locals, uint32_t index) {
     if (index < locals->slotCount)
         return;
     uint32_t count = index + 1;
-    locals->slots = static_cast<Value**>(
-        ReallocateOrDie(locals->slots, sizeof(Value*) * count));
-    std::memset(locals->slots + locals->slotCount, 0,
-                sizeof(Value*) * (count - locals->slotCount));
+    locals->slots = static_cast<Value**>(ReallocateOrDie(locals->slots, sizeof(Value*) * count));
+    std::memset(locals->slots + locals->slotCount, 0, sizeof(Value*) * (count - locals->slotCount));
     locals->slotCount = count;
 }
 

@@ -1,7 +1,7 @@
 // Structure members: named handles kept in creation order.
 #include "base/Memory.h"
-#include "core/eval/ValueBlocks.h"
 #include "base/Text.h"
+#include "core/eval/ValueBlocks.h"
 
 #include <cstring>
 

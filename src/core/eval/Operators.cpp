@@ -87,8 +87,7 @@ bool CheckOperand(InterpContext* cx, Value* operand, uint16_t checks, bool left)
         return RaiseError(cx, ErrorNumber::NotAnLvalue);
     if (!(checks & (left ? LeftMayBeArray : RightMayBeArray)) && IsArray(operand))
         return RaiseError(cx, ErrorNumber::InvalidOnArray);
-    if (!(checks & (left ? LeftMayBeStructure : RightMayBeStructure)) &&
-        IsStructureScalar(operand))
+    if (!(checks & (left ? LeftMayBeStructure : RightMayBeStructure)) && IsStructureScalar(operand))
         return RaiseError(cx, ErrorNumber::InvalidOnStructure);
     if ((checks & RefuseFloat) && IsScalar(operand) && TypeOf(operand) == TypeFloat)
         return RaiseError(cx, ErrorNumber::InvalidOnFloat);

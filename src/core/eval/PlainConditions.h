@@ -33,9 +33,8 @@
     if (!plain(operand) || !operand->next)
         return ShapeConditionOther;
     const TokenNode* open = operand->next;
-    if (open->code == TOK_INDEX_OPEN &&
-        (!open->partner || !plain(open->next) || open->next->next != open->partner ||
-         !open->partner->next))
+    if (open->code == TOK_INDEX_OPEN && (!open->partner || !plain(open->next) ||
+                                         open->next->next != open->partner || !open->partner->next))
         return ShapeConditionOther;
     return ShapeConditionTruth;
 }

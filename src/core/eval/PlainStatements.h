@@ -11,6 +11,7 @@
 // return false whenever a value is not what they handle.
 #pragma once
 
+#include "base/Text.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
@@ -19,7 +20,6 @@
 #include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
-#include "base/Text.h"
 #include "core/frontend/TokenNode.h"
 
 #include <cstdint>
@@ -76,7 +76,7 @@ bool PlainStatementEnd(InterpContext* cx, TokenNode* last, TokenNode** position)
 // False for anything else, a division that the general path must refuse
 // included.
 [[gnu::always_inline]] inline bool PlainIndexNumber(InterpContext* cx, TokenNode* open,
-                                                  int32_t* index) {
+                                                    int32_t* index) {
     TokenNode* close = open->partner;
     TokenNode* first = open->next;
     if (!first || first == close)
@@ -257,8 +257,7 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
             return false;
         code = op->code;
         if (code == TOK_INC || code == TOK_DEC) {
-            if (!op->next ||
-                (op->next->code != TOK_SEMICOLON && op->next->code != TOK_GROUP_CLOSE))
+            if (!op->next || (op->next->code != TOK_SEMICOLON && op->next->code != TOK_GROUP_CLOSE))
                 return false;
             uint32_t delta = code == TOK_INC ? 1u : 0xFFFFFFFFu;
             *to = static_cast<int32_t>(static_cast<uint32_t>(*to) + delta);
@@ -286,8 +285,7 @@ bool PlainStatement(InterpContext* cx, TokenNode* start, TokenNode** position) {
     if (!PlainSource(cx, source, &last, &number) &&
         (fresh || !PlainByteElement(cx, source, &last, &number)))
         return false;
-    if (!last->next ||
-        (last->next->code != TOK_SEMICOLON && last->next->code != TOK_GROUP_CLOSE))
+    if (!last->next || (last->next->code != TOK_SEMICOLON && last->next->code != TOK_GROUP_CLOSE))
         return false;
     if (fresh) {
         fresh->type = TypeInteger;
@@ -368,7 +366,8 @@ uint8_t MemberShapeAfter(const TokenNode* member) {
         if (IsPlainToken(index) && index->next == close && set && IsSetCode(set->code) &&
             IsPlainToken(set->next) && IsPlainEnd(set->next->next))
             return ShapeStatementElementSet;
-        return set && set->code == TOK_MEMBER ? MemberShapeAfter(set) : uint8_t(ShapeStatementOther);
+        return set && set->code == TOK_MEMBER ? MemberShapeAfter(set)
+                                              : uint8_t(ShapeStatementOther);
     }
     return code == TOK_MEMBER ? MemberShapeAfter(op) : uint8_t(ShapeStatementGeneral);
 }
@@ -452,8 +451,7 @@ bool MemberStatement(InterpContext* cx, uint8_t shape, TokenNode* start, TokenNo
     TokenNode* source = op->next;
     TokenNode* last = source;
     int32_t number;
-    if (!PlainSource(cx, source, &last, &number) &&
-        !PlainByteElement(cx, source, &last, &number))
+    if (!PlainSource(cx, source, &last, &number) && !PlainByteElement(cx, source, &last, &number))
         return false;
     if (!IsPlainEnd(last->next))
         return false;

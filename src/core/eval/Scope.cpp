@@ -1,8 +1,8 @@
 #include "core/eval/Scope.h"
 
 #include "base/Memory.h"
-#include "core/eval/Value.h"
 #include "base/Text.h"
+#include "core/eval/Value.h"
 
 namespace {
 

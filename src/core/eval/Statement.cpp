@@ -1,22 +1,22 @@
 // ExecuteStatements and the compound statements.
 #include "core/eval/Statement.h"
 
+#include "base/HostRequests.h"
+#include "base/Text.h"
 #include "core/eval/Call.h"
 #include "core/eval/Errors.h"
-#include "base/HostRequests.h"
-#include "core/eval/HostCalls.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
-#include "core/eval/Result.h"
-#include "core/eval/Stepping.h"
-#include "core/eval/TokenShapes.h"
 #include "core/eval/LocalSlots.h"
 #include "core/eval/PlainConditions.h"
 #include "core/eval/PlainStatements.h"
+#include "core/eval/Result.h"
+#include "core/eval/Stepping.h"
+#include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
-#include "base/Text.h"
 #include "core/frontend/TokenNode.h"
 #include "platform/StackBounds.h"
 
@@ -44,8 +44,8 @@ bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel
 uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
 uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
 uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition, TokenNode** position, uint16_t mask);
-uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* close,
-                   uint16_t mask, bool* finished);
+uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* close, uint16_t mask,
+                   bool* finished);
 
 // ExecuteStatements(run, position, mask, walk) for a branch of an if,
 // `mask` holding OutStatementDone.
@@ -178,8 +178,7 @@ uint16_t DoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
             whileToken = at;
         }
         at = Step(whileToken, cx);
-        bool truth =
-            EvaluateGroupCondition(cx, &at, walk && !broken && !run.pendingLabel);
+        bool truth = EvaluateGroupCondition(cx, &at, walk && !broken && !run.pendingLabel);
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         if (!truth)
@@ -383,8 +382,8 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     }
     Value* value = nullptr;
     if (executing) {
-        value = at->code == TOK_VALUE ? at->operand.value
-                                      : ExistingLocal(cx->locals, at->operand.slot);
+        value =
+            at->code == TOK_VALUE ? at->operand.value : ExistingLocal(cx->locals, at->operand.slot);
         if (!value || value->isLiteralText)
             return false;
     }
@@ -484,8 +483,7 @@ bool CallPairReturn(InterpContext* cx, EvalStack& stack, TokenNode* at, TokenNod
 // the call's result. False when the copy cannot be made.
 bool ReturnValue(InterpContext* cx, EvalStack& stack) {
     Value* value = stack.TopValue();
-    if (!value->IsLvalue() && !value->isLiteralText &&
-        stack.At(1).ownership == Ownership::Owned) {
+    if (!value->IsLvalue() && !value->isLiteralText && stack.At(1).ownership == Ownership::Owned) {
         // A temporary that nobody else holds is already the copy.
         SetResult(cx, stack.Take().value, ResultKind::New);
     } else if (value->isLiteralText) {
@@ -535,7 +533,6 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
         return RunStateOutcome(cx);
     return OutReturn;
 }
-
 
 bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
 
@@ -716,8 +713,8 @@ bool StackTooLow() {
                 return RunStateOutcome(cx);
             cx->errorToken = start;
             uint8_t shape = StatementShape(start);
-            if (shape > LastEvaluatedShape && (ShapedStatement(cx, shape, start, &inside) ||
-                                                   LoneStatement(cx, start, &inside)))
+            if (shape > LastEvaluatedShape &&
+                (ShapedStatement(cx, shape, start, &inside) || LoneStatement(cx, start, &inside)))
                 continue;
             inner = GeneralExpressionStatement(run, &inside, mask, true);
             if (inner != OutStatementDone)
@@ -922,9 +919,7 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
             *position = Step(at, cx);
             break;
         case TOK_BREAK: outcome = BreakOrContinue(run, position, mask, walk, OutBreak); break;
-        case TOK_CONTINUE:
-            outcome = BreakOrContinue(run, position, mask, walk, OutContinue);
-            break;
+        case TOK_CONTINUE: outcome = BreakOrContinue(run, position, mask, walk, OutContinue); break;
         case TOK_GOTO: outcome = GotoStatement(run, position, mask, walk); break;
         case TOK_RETURN: outcome = ReturnStatement(run, position, mask, walk); break;
         case TOK_IF:

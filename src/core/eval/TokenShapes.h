@@ -14,14 +14,14 @@ enum StatementShape : uint8_t {
     ShapeStatementSetCall,     // v = f(...); and the other assignments of a call's value
     ShapeStatementCall,        // f(...);
     LastEvaluatedShape = ShapeStatementCall, // the general statement runs the shapes up to here
-    ShapeStatementOther,       // starts with a variable: PlainStatement decides each time
-    ShapeStatementStep,        // v++; v--;
-    ShapeStatementSet,         // v = a; v += a; v -= a;
-    ShapeStatementSetPair,     // the same with a op b on the right
-    ShapeStatementSetElement,  // the same with a[i] on the right
-    ShapeStatementElementSet,  // v[i] = a; v[i] += a; v[i] -= a;
-    ShapeStatementMemberStep,  // v.m++; v[i].m--; ...
-    ShapeStatementMemberSet,   // v.m op= ...; v[i].m op= ...; with op= as in Set
+    ShapeStatementOther,      // starts with a variable: PlainStatement decides each time
+    ShapeStatementStep,       // v++; v--;
+    ShapeStatementSet,        // v = a; v += a; v -= a;
+    ShapeStatementSetPair,    // the same with a op b on the right
+    ShapeStatementSetElement, // the same with a[i] on the right
+    ShapeStatementElementSet, // v[i] = a; v[i] += a; v[i] -= a;
+    ShapeStatementMemberStep, // v.m++; v[i].m--; ...
+    ShapeStatementMemberSet,  // v.m op= ...; v[i].m op= ...; with op= as in Set
     LastStatementShape = ShapeStatementMemberSet,
 };
 

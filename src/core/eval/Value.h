@@ -13,8 +13,8 @@
 // string mark made through any handle reaches every block of the structure.
 #pragma once
 
-#include "core/eval/RecordPool.h"
 #include "base/Text.h"
+#include "core/eval/RecordPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,8 +76,8 @@ struct DataBlock {
         MemberList* members; // scalar structure
         void* elements;      // arrays: element storage, null when there is none
     } storage;
-    uint32_t length;     // arrays: number of element slots
-    int32_t firstIndex;  // arrays: index of the first slot
+    uint32_t length;    // arrays: number of element slots
+    int32_t firstIndex; // arrays: index of the first slot
     ParentLink* parents;
 };
 
@@ -163,14 +163,14 @@ inline Value* NewValue(uint8_t type, int dimensions) {
     return NewValueRecord(type, dimensions);
 }
 inline Value* NewIntValue(int32_t number) {
-    Value* value = spareHandles.count > 0 ? TakeSpareHandle(TypeInteger)
-                                          : NewValueRecord(TypeInteger, 0);
+    Value* value =
+        spareHandles.count > 0 ? TakeSpareHandle(TypeInteger) : NewValueRecord(TypeInteger, 0);
     value->block->storage.intValue = number;
     return value;
 }
 inline Value* NewFloatValue(double number) {
-    Value* value = spareHandles.count > 0 ? TakeSpareHandle(TypeFloat)
-                                          : NewValueRecord(TypeFloat, 0);
+    Value* value =
+        spareHandles.count > 0 ? TakeSpareHandle(TypeFloat) : NewValueRecord(TypeFloat, 0);
     value->block->storage.floatValue = number;
     return value;
 }
@@ -180,8 +180,8 @@ inline Value* NewFloatValue(double number) {
 inline void ReleaseValue(Value* value) {
     const DataBlock* block = value->block;
     // A scalar block is never anyone's sub-array: it has no parent links.
-    if (spareHandles.count < spareHandles.limit && block->refCount == 1 &&
-        block->dimensions == 0 && block->type != TypeStructure) {
+    if (spareHandles.count < spareHandles.limit && block->refCount == 1 && block->dimensions == 0 &&
+        block->type != TypeStructure) {
         spareHandles.handles[spareHandles.count++] = value;
         return;
     }
@@ -316,8 +316,7 @@ bool CanRetype(const Value* target, uint8_t type, int dimensionsLeft);
 // becomes a marked one-dimensional byte array written from its position on.
 [[nodiscard]] bool AssignText(Value* target, InterpContext* cx, Value* source);
 // The same with text from C.
-[[nodiscard]] bool AssignString(Value* target, InterpContext* cx, const char* text,
-                                size_t length);
+[[nodiscard]] bool AssignString(Value* target, InterpContext* cx, const char* text, size_t length);
 
 // Clears a structure's members; a handle that is not an element then gets a
 // fresh undefined block.

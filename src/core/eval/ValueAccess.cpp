@@ -87,8 +87,7 @@ Resolved ResolveArray(const Value* value) {
 unsigned char* ScalarAddress(const Value* value) {
     DataBlock* block = value->block;
     if (!value->IsElement())
-        return block->dimensions == 0 ? reinterpret_cast<unsigned char*>(&block->storage)
-                                      : nullptr;
+        return block->dimensions == 0 ? reinterpret_cast<unsigned char*>(&block->storage) : nullptr;
     if (block->dimensions != 1)
         return nullptr;
     GrowToStore(block, value->position);

@@ -1,6 +1,6 @@
 // Assignment: retyping, sharing arrays, copying numbers, structures and text.
-#include "core/eval/ElementStorage.h"
 #include "base/Fatal.h"
+#include "core/eval/ElementStorage.h"
 #include "core/eval/Errors.h"
 #include "core/eval/ValueBlocks.h"
 
@@ -124,15 +124,13 @@ bool Assign(Value* target, InterpContext* cx, Value* source) {
         return true;
     }
     // Zero assigned to a row of a multi-dimensional array empties the row.
-    if (TypeOf(target) != TypeUndefined && target->IsElement() &&
-        target->block->dimensions >= 2 && IsNumericScalar(source) &&
-        ScalarAsInteger(source) == 0) {
+    if (TypeOf(target) != TypeUndefined && target->IsElement() && target->block->dimensions >= 2 &&
+        IsNumericScalar(source) && ScalarAsInteger(source) == 0) {
         ReleaseStorage(target);
         return true;
     }
     // Checked before anything changes, so that the member keeps its value.
-    if (IsStructureScalar(source) &&
-        HoldsTarget(MembersOf(source), target, MembersOf(target)))
+    if (IsStructureScalar(source) && HoldsTarget(MembersOf(source), target, MembersOf(target)))
         return RaiseError(cx, ErrorNumber::RecursiveStructureAssign);
     int sourceLeft = DimensionsLeft(source);
     // A numeric scalar keeps its own type when given another number.

@@ -5,10 +5,7 @@
 
 namespace {
 
-template <class Number>
-int32_t Order(Number x, Number y) {
-    return x < y ? -1 : x > y ? 1 : 0;
-}
+template <class Number> int32_t Order(Number x, Number y) { return x < y ? -1 : x > y ? 1 : 0; }
 
 int32_t CountDefined(MemberList* members) {
     int32_t count = 0;
@@ -131,7 +128,7 @@ bool PointerDifference(InterpContext* cx, Value* a, Value* b, int32_t* differenc
     Resolved rb = ResolveArray(b);
     if (ra.block != rb.block)
         return RaiseError(cx, ErrorNumber::ArrayDifferenceStorage);
-    *difference =
-        static_cast<int32_t>(static_cast<uint32_t>(ra.position) - static_cast<uint32_t>(rb.position));
+    *difference = static_cast<int32_t>(static_cast<uint32_t>(ra.position) -
+                                       static_cast<uint32_t>(rb.position));
     return true;
 }

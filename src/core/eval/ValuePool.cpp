@@ -2,8 +2,8 @@
 // counts that leak tests read.
 #include "core/eval/ValueBlocks.h"
 
-#include "core/eval/ElementStorage.h"
 #include "base/Memory.h"
+#include "core/eval/ElementStorage.h"
 
 #include <new>
 #include <vector>

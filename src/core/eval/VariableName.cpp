@@ -35,8 +35,7 @@ bool Holds(Value* candidate, const Value* wanted, char* path, size_t used, size_
     return false;
 }
 
-bool HoldsNamed(Value* candidate, const char* name, const Value* wanted, char* path,
-                size_t size) {
+bool HoldsNamed(Value* candidate, const char* name, const Value* wanted, char* path, size_t size) {
     size_t length = std::strlen(name);
     if (!candidate || length + 1 > size)
         return false;
@@ -73,8 +72,7 @@ bool InLocals(const InterpContext* call, const Value* wanted, char* path, size_t
     for (uint32_t slot = 0; slot < locals->slotCount; ++slot) {
         int64_t nameIndex = int64_t(function->parameterCount) + slot;
         if (nameIndex < function->localNameCount &&
-            HoldsNamed(locals->slots[slot], function->localNames[nameIndex], wanted, path,
-                       size))
+            HoldsNamed(locals->slots[slot], function->localNames[nameIndex], wanted, path, size))
             return true;
     }
     return false;

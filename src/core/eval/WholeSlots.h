@@ -15,7 +15,7 @@
     // in one comparison where the compiler can join them.
     if (!value->IsElement())
         return (block->type == TypeInteger) & (block->dimensions == 0) ? &block->storage.intValue
-                                                                      : nullptr;
+                                                                       : nullptr;
     if (block->type != TypeInteger || block->dimensions != 1)
         return nullptr;
     int64_t offset = int64_t(value->position) - block->firstIndex;

@@ -3,13 +3,12 @@
 #include "base/Memory.h"
 #include "platform/Paths.h"
 
-#include <cstring>
 #include "base/Text.h"
+#include <cstring>
 
 const char OperatorCharacters[] = "+-<>&|=!*/%^~?:,{};()[].'\"`#";
 
 namespace {
-
 
 bool IsOperatorCharacter(char c) { return c != '\0' && std::strchr(OperatorCharacters, c); }
 

@@ -1,10 +1,10 @@
 #include "core/frontend/FileSearch.h"
 
-#include "core/frontend/CommandLine.h"
-#include "core/eval/HostCalls.h"
 #include "base/ProgramLocation.h"
-#include "core/eval/InterpContext.h"
 #include "base/Text.h"
+#include "core/eval/HostCalls.h"
+#include "core/eval/InterpContext.h"
+#include "core/frontend/CommandLine.h"
 #include "platform/Paths.h"
 
 #include <cstdlib>
@@ -78,8 +78,7 @@ std::string SearchFile(const char* name, const char* directoryList,
     return {};
 }
 
-std::vector<std::string> SourceSearchPlaces(InterpContext* cx,
-                                            const std::string* baseDirectory) {
+std::vector<std::string> SourceSearchPlaces(InterpContext* cx, const std::string* baseDirectory) {
     std::vector<std::string> places{"."};
     if (baseDirectory)
         places.push_back(*baseDirectory);

@@ -19,10 +19,8 @@ std::string SearchFile(const char* name, const char* directoryList,
 // The source search places in order: the current directory, the base
 // directory of the compile (if any), the host's saved search path, the
 // program's directory, VOKPATH and PATH. Absent places are left out.
-std::vector<std::string> SourceSearchPlaces(InterpContext* cx,
-                                            const std::string* baseDirectory);
+std::vector<std::string> SourceSearchPlaces(InterpContext* cx, const std::string* baseDirectory);
 
 // The first hit of SearchFile over the source search places (no extension
 // list), or an empty text.
-std::string SearchSourceFile(InterpContext* cx, const char* name,
-                             const std::string* baseDirectory);
+std::string SearchSourceFile(InterpContext* cx, const char* name, const std::string* baseDirectory);

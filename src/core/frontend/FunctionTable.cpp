@@ -1,12 +1,12 @@
 #include "core/frontend/FunctionTable.h"
 
-#include "core/eval/Errors.h"
-#include "core/eval/InterpContext.h"
 #include "base/Memory.h"
 #include "base/Text.h"
-#include "core/frontend/TokenNode.h"
 #include "core/api/Builtin.h"
 #include "core/api/BuiltinGroups.h"
+#include "core/eval/Errors.h"
+#include "core/eval/InterpContext.h"
+#include "core/frontend/TokenNode.h"
 
 const char GlobalInitializationName[] = ":Global Initialization:";
 
@@ -110,9 +110,7 @@ FunctionDef* FindFunction(InterpContext* cx, const char* name, bool reportMissin
     return nullptr;
 }
 
-void RemoveFunction(FunctionTable* table, const char* name) {
-    DropNewest(table, FoldedKey(name));
-}
+void RemoveFunction(FunctionTable* table, const char* name) { DropNewest(table, FoldedKey(name)); }
 
 void FreeFunctionDef(FunctionDef* def) {
     FreeFunctionBody(def);

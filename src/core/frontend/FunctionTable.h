@@ -59,8 +59,7 @@ FunctionDef* NewScriptFunction(TokenNode* bodyOpen);
 // Names the definition and adds it at the head of the context's table. Unless
 // it is a ":Global Initialization:", an entry of the same name is removed
 // first, so a later definition replaces an earlier one or a bound builtin.
-FunctionDef* RegisterFunction(InterpContext* cx, FunctionDef* def, const char* name,
-                              bool isScript);
+FunctionDef* RegisterFunction(InterpContext* cx, FunctionDef* def, const char* name, bool isScript);
 
 // The newest function of that name in the context's table; failing that, the
 // first builtin row of that name in the context's groups, newest group

@@ -1,10 +1,10 @@
 #include "core/frontend/Preprocessor.h"
 
+#include "base/Text.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
 #include "core/frontend/DefineTable.h"
 #include "core/frontend/SourceReader.h"
-#include "base/Text.h"
 
 #include <cstring>
 #include <optional>
@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace {
-
 
 // "#define NAME text": a line comment ends the text, a block comment closed on
 // the line counts as one blank, an unclosed one ends the text and is left for
@@ -69,8 +68,8 @@ bool IncludeDirective(SourceReader** top, InterpContext* cx) {
     std::vector<std::optional<std::string>> fields;
     const char* field = reader->cursor + 1;
     for (;;) {
-        const char* comma = static_cast<const char*>(
-            std::memchr(field, ',', static_cast<size_t>(closing - field)));
+        const char* comma =
+            static_cast<const char*>(std::memchr(field, ',', static_cast<size_t>(closing - field)));
         const char* fieldEnd = comma ? comma : closing;
         if (fields.size() == 5)
             return RaiseError(cx, ErrorNumber::IncludeTooManyArguments);

@@ -1,16 +1,15 @@
 #include "core/frontend/SourceReader.h"
 
-#include "core/frontend/CommandLine.h"
-#include "core/eval/Errors.h"
 #include "base/Memory.h"
-#include "core/frontend/FileSearch.h"
 #include "base/Text.h"
+#include "core/eval/Errors.h"
+#include "core/frontend/CommandLine.h"
+#include "core/frontend/FileSearch.h"
 #include "platform/Paths.h"
 
 #include <cstring>
 
 namespace {
-
 
 bool StartsWithFolded(const char* line, const std::string& marker) {
     return EqualFoldedPrefix(line, marker.c_str(), marker.size());

@@ -34,9 +34,9 @@ struct SourceReader {
     std::optional<std::string> linePrefix, sectionStart, sectionEnd;
     CompileFiles* shared = nullptr;
 
-    std::string pending;     // file text read but not yet cut into lines
+    std::string pending; // file text read but not yet cut into lines
     size_t pendingStart = 0;
-    bool atEnd = false;      // nothing more to read from the file
+    bool atEnd = false; // nothing more to read from the file
     bool isFile = false;
     bool returnedLine = false; // a line has been handed out before
     bool finished = false;     // end of file or end marker reached

@@ -1,7 +1,7 @@
 #include "core/frontend/TokenNode.h"
 
-#include "core/eval/InterpContext.h"
 #include "base/Memory.h"
+#include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
 
 #include <iterator>

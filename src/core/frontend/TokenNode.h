@@ -15,11 +15,11 @@ struct InterpContext;
 
 union TokenOperand {
     void* pointer;
-    char* text;           // TOK_FILE, TOK_NAME, TOK_LABEL, TOK_GOTO, TOK_CALL_OPEN, TOK_MEMBER
-    Value* value;         // TOK_VALUE
+    char* text;            // TOK_FILE, TOK_NAME, TOK_LABEL, TOK_GOTO, TOK_CALL_OPEN, TOK_MEMBER
+    Value* value;          // TOK_VALUE
     FunctionDef* function; // TOK_CALL_RESOLVED
-    int32_t slot;         // TOK_LOCAL
-    uint32_t line;        // TOK_LINE
+    int32_t slot;          // TOK_LOCAL
+    uint32_t line;         // TOK_LINE
 };
 
 struct TokenNode {

@@ -1,14 +1,14 @@
 #include "core/frontend/Tokenizer.h"
 
+#include "base/Memory.h"
+#include "base/Text.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
-#include "base/Memory.h"
 #include "core/eval/Value.h"
 #include "core/frontend/DefineTable.h"
 #include "core/frontend/FunctionTable.h"
 #include "core/frontend/Preprocessor.h"
 #include "core/frontend/SourceReader.h"
-#include "base/Text.h"
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>
@@ -37,10 +37,12 @@ struct Keyword {
 };
 
 constexpr Keyword Keywords[] = {
-    {"if", TOK_IF},         {"else", TOK_ELSE},         {"switch", TOK_SWITCH},
-    {"case", TOK_CASE},     {"default", TOK_DEFAULT},   {"while", TOK_WHILE},
-    {"do", TOK_DO},         {"for", TOK_FOR},           {"break", TOK_BREAK},
-    {"continue", TOK_CONTINUE}, {"goto", TOK_GOTO},     {"return", TOK_RETURN},
+    {"if", TOK_IF},           {"else", TOK_ELSE},
+    {"switch", TOK_SWITCH},   {"case", TOK_CASE},
+    {"default", TOK_DEFAULT}, {"while", TOK_WHILE},
+    {"do", TOK_DO},           {"for", TOK_FOR},
+    {"break", TOK_BREAK},     {"continue", TOK_CONTINUE},
+    {"goto", TOK_GOTO},       {"return", TOK_RETURN},
 };
 
 // Operators that take a following "=" into themselves.
@@ -74,10 +76,8 @@ bool EndsOperand(const TokenNode* token) {
     case TOK_GROUP_CLOSE:
     case TOK_INDEX_CLOSE:
     case TOK_CALL_CLOSE:
-    case TOK_MEMBER:
-        return true;
-    default:
-        return false;
+    case TOK_MEMBER: return true;
+    default: return false;
     }
 }
 
@@ -393,7 +393,8 @@ void Compiler::Word() {
     Cursor() = end;
 
     for (const Keyword& keyword : Keywords) {
-        if (FoldCase(start[0]) == keyword.word[0] && EqualFoldedLength(start, length, keyword.word)) {
+        if (FoldCase(start[0]) == keyword.word[0] &&
+            EqualFoldedLength(start, length, keyword.word)) {
             Emit(keyword.code);
             return;
         }
@@ -514,8 +515,8 @@ void Compiler::Colon() {
         Fail();
         return;
     }
-    TokenNode* opener = WalkBack(
-        [](TokenCode code) { return code == TOK_QUESTION || code == TOK_CASE; }, true);
+    TokenNode* opener =
+        WalkBack([](TokenCode code) { return code == TOK_QUESTION || code == TOK_CASE; }, true);
     if (!opener || opener == previous) {
         RaiseError(cx_, ErrorNumber::NoMatchingConditional, fn_->functionName.c_str());
         Fail();

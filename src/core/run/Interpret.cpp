@@ -1,18 +1,18 @@
 #include "core/run/Interpret.h"
 
-#include "core/frontend/CommandLine.h"
 #include "base/HostRequests.h"
-#include "core/eval/EnvironmentScope.h"
-#include "core/eval/HostCalls.h"
+#include "base/Memory.h"
+#include "base/Messages.h"
 #include "base/ProgramLocation.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Call.h"
+#include "core/eval/EnvironmentScope.h"
+#include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "base/Memory.h"
-#include "base/Messages.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
+#include "core/frontend/CommandLine.h"
 #include "core/frontend/FunctionTable.h"
 #include "core/frontend/Predefined.h"
 #include "core/frontend/Tokenizer.h"
@@ -163,8 +163,7 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
         parent->globals = NewScope(nullptr);
     }
 
-    InterpContext* child =
-        CreateChildContext(parent, nullptr, nullptr, 0, runMain ? OwnAll : 0);
+    InterpContext* child = CreateChildContext(parent, nullptr, nullptr, 0, runMain ? OwnAll : 0);
     if (fileMode)
         parent->screen->ScriptFileStarted(child, arguments.strings[0]);
     Scope* callerLocals = CallerLocalsScope(child, caller);

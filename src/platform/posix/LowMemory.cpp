@@ -266,9 +266,7 @@ void FreeLowMemory(void* storage) {
     Header* block = static_cast<Header*>(storage) - 1;
     --state.live;
     switch (block->origin) {
-    case FromArena:
-        Recycle(state, block);
-        break;
+    case FromArena: Recycle(state, block); break;
     case FromMapping: {
         size_t size = size_t(1) << block->sizeClass;
         ScanForPointers(block, size, false);
@@ -276,9 +274,7 @@ void FreeLowMemory(void* storage) {
         munmap(block, size);
         break;
     }
-    case FromHeap:
-        std::free(block);
-        break;
+    case FromHeap: std::free(block); break;
     default:
         // A pointer this allocator never handed out: leave it alone.
         ++state.live;
@@ -286,10 +282,6 @@ void FreeLowMemory(void* storage) {
     }
 }
 
-bool LowMemoryIsExact() {
-    return State().exact;
-}
+bool LowMemoryIsExact() { return State().exact; }
 
-long LiveLowMemoryBlocks() {
-    return State().live;
-}
+long LiveLowMemoryBlocks() { return State().live; }

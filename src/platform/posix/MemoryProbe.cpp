@@ -13,9 +13,7 @@
 
 namespace {
 
-bool Wraps(uintptr_t address, size_t count) {
-    return count > 0 && address + (count - 1) < address;
-}
+bool Wraps(uintptr_t address, size_t count) { return count > 0 && address + (count - 1) < address; }
 
 // Whether /proc/self/maps shows every byte of the range in mappings whose
 // permissions hold [permission] ('r' or 'w' in its first or second column).
@@ -88,9 +86,7 @@ bool CopyIn(uintptr_t address, const void* bytes, size_t count, int* error) {
 
 // A kernel or sandbox that refuses the calls altogether (as opposed to
 // reporting a bad address) leaves the mappings as the only judge.
-bool Refused(int error) {
-    return error == ENOSYS || error == EPERM;
-}
+bool Refused(int error) { return error == ENOSYS || error == EPERM; }
 
 } // namespace
 

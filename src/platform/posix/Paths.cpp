@@ -36,8 +36,8 @@ std::string ExistingFile(const std::string& path) {
     while (dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, name.c_str()) != 0)
             continue;
-        std::string candidate = slash == std::string::npos ? std::string(entry->d_name)
-                                                            : directory + entry->d_name;
+        std::string candidate =
+            slash == std::string::npos ? std::string(entry->d_name) : directory + entry->d_name;
         if (IsRegularFile(candidate)) {
             found = candidate;
             break;

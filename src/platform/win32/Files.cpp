@@ -44,8 +44,7 @@ bool TruncateFile(FILE* stream, long size) {
 std::string TemporaryFileName() {
     char directory[MAX_PATH + 1];
     char name[MAX_PATH + 1];
-    if (!GetTempPathA(sizeof directory, directory) ||
-        !GetTempFileNameA(directory, "vok", 0, name))
+    if (!GetTempPathA(sizeof directory, directory) || !GetTempFileNameA(directory, "vok", 0, name))
         return "vok.tmp";
     DeleteFileA(name); // only the name is wanted
     return name;

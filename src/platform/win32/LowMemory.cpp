@@ -27,10 +27,6 @@ void FreeLowMemory(void* block) {
     std::free(block);
 }
 
-bool LowMemoryIsExact() {
-    return sizeof(void*) == 4;
-}
+bool LowMemoryIsExact() { return sizeof(void*) == 4; }
 
-long LiveLowMemoryBlocks() {
-    return live;
-}
+long LiveLowMemoryBlocks() { return live; }

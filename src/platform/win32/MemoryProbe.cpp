@@ -45,13 +45,9 @@ bool Covered(uintptr_t address, size_t count, bool (*allowed)(DWORD)) {
 
 } // namespace
 
-bool IsReadableMemory(uintptr_t address, size_t count) {
-    return Covered(address, count, Readable);
-}
+bool IsReadableMemory(uintptr_t address, size_t count) { return Covered(address, count, Readable); }
 
-bool IsWritableMemory(uintptr_t address, size_t count) {
-    return Covered(address, count, Writable);
-}
+bool IsWritableMemory(uintptr_t address, size_t count) { return Covered(address, count, Writable); }
 
 bool ReadMemory(uintptr_t address, void* buffer, size_t count) {
     if (!IsReadableMemory(address, count))

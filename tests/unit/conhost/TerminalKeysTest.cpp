@@ -97,8 +97,8 @@ TEST(TerminalKeys, SequencesGiveTheConsoleCodes) {
         {"\x1b[1;5", {27, 91, 49, 59, 53}},
         {"\x1b[[", {27, 91, 91}},
         // no key sends this many bytes: not a sequence
-        {"\x1b[11111111111111111~", {27, 91, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49,
-                                     49, 49, 49, 49, 126}},
+        {"\x1b[11111111111111111~",
+         {27, 91, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 49, 126}},
         // a control byte inside breaks the sequence off
         {"\x1b[1\x03", {27, 91, 49, 3}},
     };
@@ -107,8 +107,8 @@ TEST(TerminalKeys, SequencesGiveTheConsoleCodes) {
 }
 
 TEST(TerminalKeys, AnUnfinishedSequenceWaitsForMoreBytes) {
-    const char* prefixes[] = {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;", "\x1b[1;5",
-                              "\x1b[2", "\x1b[[", "\x1b[?"};
+    const char* prefixes[] = {"\x1b",     "\x1b[",  "\x1bO",  "\x1b[1", "\x1b[1;",
+                              "\x1b[1;5", "\x1b[2", "\x1b[[", "\x1b[?"};
     for (const char* prefix : prefixes) {
         DecodedKey key;
         std::string bytes = prefix;
@@ -122,8 +122,8 @@ TEST(TerminalKeys, AnUnfinishedSequenceWaitsForMoreBytes) {
 TEST(TerminalKeys, OnlyTheFirstKeyIsConsumed) {
     const std::string bytes = "\x1b[3~\x1b";
     DecodedKey key;
-    ASSERT_EQ(DecodeTerminalKey(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                bytes.size(), false, &key),
+    ASSERT_EQ(DecodeTerminalKey(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                false, &key),
               KeyDecode::Key);
     EXPECT_EQ(key.consumed, 4);
     ASSERT_EQ(key.codeCount, 2);

@@ -2,10 +2,10 @@
 // produces: the order local, parameter, global, environment; 1404.
 #include "support/EvalTestSupport.h"
 
-#include "core/eval/EnvironmentScope.h"
-#include "core/eval/BindNames.h"
-#include "core/eval/LocalSlots.h"
 #include "base/Memory.h"
+#include "core/eval/BindNames.h"
+#include "core/eval/EnvironmentScope.h"
+#include "core/eval/LocalSlots.h"
 #include "core/eval/Scope.h"
 #include "core/frontend/FunctionTable.h"
 #include "core/frontend/TokenNode.h"
@@ -75,8 +75,8 @@ protected:
 
 struct Expected {
     TokenCode code;
-    int32_t slot;     // TOK_LOCAL
-    Value* variable;  // TOK_VALUE
+    int32_t slot;    // TOK_LOCAL
+    Value* variable; // TOK_VALUE
 };
 
 void ExpectBound(const std::vector<TokenNode*>& tokens, const std::vector<Expected>& expected) {
@@ -92,8 +92,8 @@ void ExpectBound(const std::vector<TokenNode*>& tokens, const std::vector<Expect
 
 TEST_F(BindNamesTest, LocalsAndParametersThenGlobalsThenEnvironment) {
     Value* glob = Var("glob");
-    FunctionDef* f = Define("f", {"a", "b"},
-                            {"a", "B", "loc", "glob", "Glob", "PATH", "path", "loc", "A"});
+    FunctionDef* f =
+        Define("f", {"a", "b"}, {"a", "B", "loc", "glob", "Glob", "PATH", "path", "loc", "A"});
     ASSERT_TRUE(BindNames(f, cx)) << host.output;
     Value* path = FindLocalVariable(&environment->variables, "PATH");
     ASSERT_NE(path, nullptr);
@@ -147,9 +147,8 @@ TEST_F(BindNamesTest, MissingParameterRaises1404AtUse) {
     first->locals = NewLocalSlots(1, &argument, 1);
     EXPECT_EQ(LocalSlot(first, -1), argument);
     EXPECT_EQ(LocalSlot(first, -2), nullptr);
-    EXPECT_NE(
-        host.output.find("1404: Expected parameter 2 has not been passed to function \"f\"."),
-        std::string::npos);
+    EXPECT_NE(host.output.find("1404: Expected parameter 2 has not been passed to function \"f\"."),
+              std::string::npos);
 
     // A recursive call has locals of its own, each starting undefined.
     Value* local = LocalSlot(first, 0);

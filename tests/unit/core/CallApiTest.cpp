@@ -2,12 +2,12 @@
 // Interpret entry.
 #include "support/RunSupport.h"
 
-#include "core/run/Interpret.h"
+#include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Call.h"
 #include "core/eval/Scope.h"
 #include "core/frontend/FunctionTable.h"
-#include "core/api/Builtin.h"
+#include "core/run/Interpret.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ class CallBindingTest : public RunTest, public ::testing::WithParamInterface<Bin
 TEST_P(CallBindingTest, VariablesKeepOnlyTheirOwnBinding) {
     const BindingCase& c = GetParam();
     std::string code = std::string("f(a, b, c) { return a; } bad(a, b) { return a / 0; } "
-                                   "x = 1; t = \"ab\"; ") + c.code;
+                                   "x = 1; t = \"ab\"; ") +
+                       c.code;
     EXPECT_EQ(Run(code), c.runs) << code << "\n" << host.output;
     for (const char* name : {"x", "t"}) {
         ASSERT_NE(Global(name), nullptr) << name;
@@ -74,17 +75,18 @@ TEST_P(CallBindingTest, VariablesKeepOnlyTheirOwnBinding) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, CallBindingTest, ::testing::Values(
-    BindingCase{"y = f(x, x + 1, t);", true},
-    BindingCase{"y = f(x + 1, 2, 3) + f(=x, =t, 1);", true},
-    BindingCase{"g(p) { l = p; return f(l, p, l + 1); } y = g(x);", true},
-    BindingCase{"y = f(x, t, 1 / 0);", false},
-    BindingCase{"y = f(x + 1, t, missing + 1);", false},
-    BindingCase{"y = f(x, 2, );", false},
-    BindingCase{"g(p) { l = p; return f(l, 1, 1 / 0); } y = g(x);", false},
-    BindingCase{"y = f(x, f(t, x, 1 / 0), 1);", false},
-    BindingCase{"y = bad(x, t);", false},
-    BindingCase{"y = f(bad(x + 1, t), x, 1);", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallBindingTest,
+    ::testing::Values(BindingCase{"y = f(x, x + 1, t);", true},
+                      BindingCase{"y = f(x + 1, 2, 3) + f(=x, =t, 1);", true},
+                      BindingCase{"g(p) { l = p; return f(l, p, l + 1); } y = g(x);", true},
+                      BindingCase{"y = f(x, t, 1 / 0);", false},
+                      BindingCase{"y = f(x + 1, t, missing + 1);", false},
+                      BindingCase{"y = f(x, 2, );", false},
+                      BindingCase{"g(p) { l = p; return f(l, 1, 1 / 0); } y = g(x);", false},
+                      BindingCase{"y = f(x, f(t, x, 1 / 0), 1);", false},
+                      BindingCase{"y = bad(x, t);", false},
+                      BindingCase{"y = f(bad(x + 1, t), x, 1);", false}));
 
 TEST_F(RunTest, ManyArgumentsOutgrowTheInlineList) {
     ASSERT_TRUE(Run("last(a, b, c, d, e, f, g, h, i, j) { return j; } x = last(1, 2, 3, 4, 5, "
@@ -131,8 +133,7 @@ TEST_F(RunTest, ARunCallsOnlyItsOwnMain) {
     EXPECT_TRUE(InterpretSource(cx, "main() { return 8; } return 2;", true, INTERP_TEXT, nullptr,
                                 &exitCode));
     EXPECT_EQ(exitCode, 8);
-    EXPECT_TRUE(InterpretSource(cx, "main() { } return 6;", true, INTERP_TEXT, nullptr,
-                                &exitCode));
+    EXPECT_TRUE(InterpretSource(cx, "main() { } return 6;", true, INTERP_TEXT, nullptr, &exitCode));
     EXPECT_EQ(exitCode, 6) << "a main without a value keeps the code";
 }
 

@@ -33,12 +33,9 @@ TEST(CommandLine, StripEnclosingQuotes) {
         bool stripped;
         const char* result;
     } cases[] = {
-        {"\"x = 5\"", true, "x = 5"},
-        {"'hello.vok'", true, "hello.vok"},
-        {"` a `", true, "a"},
-        {"\"", false, "\""},
-        {"\"a'", false, "\"a'"},
-        {"a\"", false, "a\""},
+        {"\"x = 5\"", true, "x = 5"}, {"'hello.vok'", true, "hello.vok"},
+        {"` a `", true, "a"},         {"\"", false, "\""},
+        {"\"a'", false, "\"a'"},      {"a\"", false, "a\""},
         {"\"\"", true, ""},
     };
     for (const Case& c : cases) {
@@ -64,10 +61,10 @@ TEST(CommandLine, LooksLikeSourceFile) {
         const char* text;
         bool isFile;
     } cases[] = {
-        {"hello.vok", true},     {"HELLO.VOK a b", true}, {"run.bat", true},
-        {"Hello", true},         {"Prog a b", true},      {"x = 5", false},
-        {"Hello.txt", false},    {"printf(\"x\")", false}, {"a b=c", true},
-        {"a =b", false},         {"f \"\"", false},        {"x.BAT.BAT", true},
+        {"hello.vok", true},  {"HELLO.VOK a b", true},  {"run.bat", true},
+        {"Hello", true},      {"Prog a b", true},       {"x = 5", false},
+        {"Hello.txt", false}, {"printf(\"x\")", false}, {"a b=c", true},
+        {"a =b", false},      {"f \"\"", false},        {"x.BAT.BAT", true},
         {"a-b", false},
     };
     for (const Case& c : cases) {
@@ -82,11 +79,8 @@ TEST(CommandLine, FixDoubledBatchExtension) {
         const char* name;
         const char* fixed;
     } cases[] = {
-        {"go.BAT.BAT", "go.BAT"},
-        {"go.bat.Bat", "go.bat"},
-        {".BAT.BAT", ".BAT"},
-        {"go.BAT", "go.BAT"},
-        {"BAT.BAT", "BAT.BAT"},
+        {"go.BAT.BAT", "go.BAT"}, {"go.bat.Bat", "go.bat"}, {".BAT.BAT", ".BAT"},
+        {"go.BAT", "go.BAT"},     {"BAT.BAT", "BAT.BAT"},
     };
     for (const Case& c : cases) {
         std::string name = c.name;

@@ -50,10 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{{"LIST[0x2]=4", "LIST[01]=3"}, "LIST", "[0,3,4]"},
         EnvironmentCase{{"M[1][0]=3"}, "M", "[[0],[3]]"},
         EnvironmentCase{{"S[1].X=7"}, "S", "[{},{X=7}]"},
-        EnvironmentCase{{"A=1", "A.X=2"}, "A", "{X=2}"},
-        EnvironmentCase{{"A.=1"}, "A", nullptr}, EnvironmentCase{{"A.1X=1"}, "A", nullptr},
-        EnvironmentCase{{"A[-1]=1"}, "A", nullptr}, EnvironmentCase{{"A[1=1"}, "A", nullptr},
-        EnvironmentCase{{"A[1]x"}, "A", nullptr},
+        EnvironmentCase{{"A=1", "A.X=2"}, "A", "{X=2}"}, EnvironmentCase{{"A.=1"}, "A", nullptr},
+        EnvironmentCase{{"A.1X=1"}, "A", nullptr}, EnvironmentCase{{"A[-1]=1"}, "A", nullptr},
+        EnvironmentCase{{"A[1=1"}, "A", nullptr}, EnvironmentCase{{"A[1]x"}, "A", nullptr},
         EnvironmentCase{{"L[0]=5", "L[1]=abc"}, "L", nullptr}));
 
 } // namespace

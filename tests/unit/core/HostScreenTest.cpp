@@ -119,7 +119,7 @@ TEST(HostScreen, AConsoleWriteCountsOnlyTheWholeItemsBeforeARefusal) {
         size_t limit, itemSize, count, items;
         const char* accepted;
     } cases[] = {
-        {100, 2, 4, 4, "abcdefgh"}, {5, 2, 4, 2, "abcde"}, {3, 1, 8, 3, "abc"},
+        {100, 2, 4, 4, "abcdefgh"}, {5, 2, 4, 2, "abcde"},   {3, 1, 8, 3, "abc"},
         {0, 4, 2, 0, ""},           {7, 8, 1, 0, "abcdefg"},
     };
     for (const Case& c : cases) {

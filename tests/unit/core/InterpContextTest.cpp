@@ -44,8 +44,7 @@ struct Trace {
 
 Trace* trace = nullptr;
 
-template <int Number>
-void Record(InterpContext* cx, void* datum) {
+template <int Number> void Record(InterpContext* cx, void* datum) {
     trace->order.push_back(Number);
     trace->states.push_back(cx->runState);
     // What a callback does to the run state does not change the outcome.

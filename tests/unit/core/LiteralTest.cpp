@@ -27,21 +27,17 @@ TEST_P(LiteralTest, ReadsTheWholeText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LiteralTest,
-    ::testing::Values(LiteralCase{"12", "12"}, LiteralCase{"12.0", "12f"},
-                      LiteralCase{"1e3", "1000f"}, LiteralCase{"017", "15"},
-                      LiteralCase{"0x1F", "31"}, LiteralCase{"0x100000001", "1"},
-                      LiteralCase{" \t-5", "-5"}, LiteralCase{".5", "0.5f"},
-                      LiteralCase{"09", "9f"}, LiteralCase{"'a'", "97b"},
-                      LiteralCase{"'ab'", "[97b,98b]"}, LiteralCase{"'\\''", "39b"},
-                      LiteralCase{"\"\"", "\"\"", true},
-                      LiteralCase{"\"a\\tb\\\\\"", "\"a\tb\\\"", true},
-                      LiteralCase{"\"\\x41\\101\\q\"", "\"AAq\"", true},
-                      LiteralCase{"`a\\n`", "\"a\\n\"", true},
-                      LiteralCase{"{1, 2 ,3}", "[1,2,3]"}, LiteralCase{"{1,2.5}", "[1f,2.5f]"},
-                      LiteralCase{"", nullptr}, LiteralCase{"abc", nullptr},
-                      LiteralCase{"''", nullptr}, LiteralCase{"\"abc", nullptr},
-                      LiteralCase{"{}", nullptr}, LiteralCase{"{1,", nullptr},
-                      LiteralCase{"12abc", nullptr}));
+    ::testing::Values(
+        LiteralCase{"12", "12"}, LiteralCase{"12.0", "12f"}, LiteralCase{"1e3", "1000f"},
+        LiteralCase{"017", "15"}, LiteralCase{"0x1F", "31"}, LiteralCase{"0x100000001", "1"},
+        LiteralCase{" \t-5", "-5"}, LiteralCase{".5", "0.5f"}, LiteralCase{"09", "9f"},
+        LiteralCase{"'a'", "97b"}, LiteralCase{"'ab'", "[97b,98b]"}, LiteralCase{"'\\''", "39b"},
+        LiteralCase{"\"\"", "\"\"", true}, LiteralCase{"\"a\\tb\\\\\"", "\"a\tb\\\"", true},
+        LiteralCase{"\"\\x41\\101\\q\"", "\"AAq\"", true}, LiteralCase{"`a\\n`", "\"a\\n\"", true},
+        LiteralCase{"{1, 2 ,3}", "[1,2,3]"}, LiteralCase{"{1,2.5}", "[1f,2.5f]"},
+        LiteralCase{"", nullptr}, LiteralCase{"abc", nullptr}, LiteralCase{"''", nullptr},
+        LiteralCase{"\"abc", nullptr}, LiteralCase{"{}", nullptr}, LiteralCase{"{1,", nullptr},
+        LiteralCase{"12abc", nullptr}));
 
 using LiteralDetailTest = EvalTest;
 

@@ -126,8 +126,8 @@ TEST_F(TokenizerTest, PartnersLinkBracketsAndConditionals) {
         ++partnered;
         EXPECT_EQ(node->partner->partner, node) << TokenText(node);
         std::string pair = std::string(TokenText(node)) + TokenText(node->partner);
-        EXPECT_TRUE(pair == "[]" || pair == "][" || pair == "()" || pair == ")(" ||
-                    pair == "{}" || pair == "}{" || pair == "?:" || pair == ":?")
+        EXPECT_TRUE(pair == "[]" || pair == "][" || pair == "()" || pair == ")(" || pair == "{}" ||
+                    pair == "}{" || pair == "?:" || pair == ":?")
             << pair;
     }
     EXPECT_EQ(partnered, 12); // [ ( ? f( { and the implicit braces, both ways
@@ -154,7 +154,8 @@ TEST_F(TokenizerTest, CompileErrors) {
         {"}", "1102: Mismatched \"}\" in function \":Global Initialization:\"."},
         {"x = 1)", "1103: No matching \"(\" for \")\" in function \":Global Initialization:\"."},
         {"f(a) { x = 1) }", "1103: No matching \"(\" for \")\" in function \"f\"."},
-        {"x = 1]", "1104: No matching array \"[\" for \"]\" in function \":Global Initialization:\"."},
+        {"x = 1]",
+         "1104: No matching array \"[\" for \"]\" in function \":Global Initialization:\"."},
         {"x = \"abc", "1105: No terminating <\"> for string \"abc."},
         {"x = 'a", "1105: No terminating <'> for string 'a."},
         {"switch (x) { case: }", "1201: CASE statement without value in function "

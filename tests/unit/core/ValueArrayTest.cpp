@@ -33,22 +33,22 @@ TEST_P(ConversionTest, StoresConverted) {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConversionTest,
-    ::testing::Values(ConversionCase{TypeByte, 200, TypeInteger, 200},
-                      ConversionCase{TypeByte, 200, TypeFloat, 200},
-                      ConversionCase{TypeInteger, 300, TypeByte, 44},
-                      ConversionCase{TypeInteger, -1, TypeByte, 255},
-                      ConversionCase{TypeInteger, -7, TypeFloat, -7},
-                      ConversionCase{TypeFloat, 300.7, TypeByte, 44},
-                      ConversionCase{TypeFloat, -1.5, TypeByte, 255},
-                      ConversionCase{TypeFloat, -2.9, TypeInteger, -2},
-                      ConversionCase{TypeFloat, 2.9, TypeInteger, 2},
-                      // Beyond the 32-bit range a float saturates; NaN is 0.
-                      ConversionCase{TypeFloat, 3e9, TypeInteger, 2147483647},
-                      ConversionCase{TypeFloat, -3e9, TypeInteger, -2147483648.0},
-                      ConversionCase{TypeFloat, 1e10, TypeByte, 255},
-                      ConversionCase{TypeFloat, NaN, TypeInteger, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, ConversionTest,
+                         ::testing::Values(ConversionCase{TypeByte, 200, TypeInteger, 200},
+                                           ConversionCase{TypeByte, 200, TypeFloat, 200},
+                                           ConversionCase{TypeInteger, 300, TypeByte, 44},
+                                           ConversionCase{TypeInteger, -1, TypeByte, 255},
+                                           ConversionCase{TypeInteger, -7, TypeFloat, -7},
+                                           ConversionCase{TypeFloat, 300.7, TypeByte, 44},
+                                           ConversionCase{TypeFloat, -1.5, TypeByte, 255},
+                                           ConversionCase{TypeFloat, -2.9, TypeInteger, -2},
+                                           ConversionCase{TypeFloat, 2.9, TypeInteger, 2},
+                                           // Beyond the 32-bit range a float saturates; NaN is 0.
+                                           ConversionCase{TypeFloat, 3e9, TypeInteger, 2147483647},
+                                           ConversionCase{TypeFloat, -3e9, TypeInteger,
+                                                          -2147483648.0},
+                                           ConversionCase{TypeFloat, 1e10, TypeByte, 255},
+                                           ConversionCase{TypeFloat, NaN, TypeInteger, 0}));
 
 using ValueArrayTest = EvalTest;
 

@@ -54,7 +54,7 @@ TEST_F(ValueAssignTest, TextGoesIntoTheStorageSharedWithAnotherVariable) {
 
 struct ShapeErrorCase {
     const char* name;
-    const char* target; // literal the target starts as ("" for undefined)
+    const char* target;   // literal the target starts as ("" for undefined)
     int targetDimensions; // for an undefined target
     int32_t element;      // index of the element assigned to, or -1 for the variable
     const char* source;
@@ -78,13 +78,14 @@ TEST_P(ShapeErrorTest, RaisesAndLeavesTheTarget) {
     EXPECT_EQ(Describe(variable), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShapeErrorTest,
-    ::testing::Values(
-        ShapeErrorCase{"TextIntoIntegerElement", "{1,2}", 0, 1, "\"ab\"", "1610: Cannot change"},
-        ShapeErrorCase{"ArrayIntoNumberElement", "{1,2}", 0, 0, "{3}", "1610: Cannot change"},
-        ShapeErrorCase{"FewerDimensions", "", 2, -1, "{1,2}", "1609: Cannot set Array"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeErrorTest,
+                         ::testing::Values(ShapeErrorCase{"TextIntoIntegerElement", "{1,2}", 0, 1,
+                                                          "\"ab\"", "1610: Cannot change"},
+                                           ShapeErrorCase{"ArrayIntoNumberElement", "{1,2}", 0, 0,
+                                                          "{3}", "1610: Cannot change"},
+                                           ShapeErrorCase{"FewerDimensions", "", 2, -1, "{1,2}",
+                                                          "1609: Cannot set Array"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ValueAssignTest, UndefineGivesAFreshBlockButLeavesElements) {
     Value* a = Var("a");

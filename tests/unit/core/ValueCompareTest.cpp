@@ -38,17 +38,21 @@ TEST_F(ValueCompareTest, Table) {
         {"IntegerAndEqualFloat", [&] { return std::pair(Lit("3"), Lit("3.0")); }, 0},
         {"ByteAndInteger", [&] { return std::pair(Lit("'a'"), Lit("97")); }, 0},
         {"SmallerInteger", [&] { return std::pair(Lit("2"), Lit("3")); }, -1},
-        {"StructureAndInteger", [&] { return std::pair(Point("p", "1", "2", false), Lit("1")); }, 1},
-        {"IntegerAndStructure", [&] { return std::pair(Lit("1"), Point("p", "1", "2", false)); }, 1},
+        {"StructureAndInteger", [&] { return std::pair(Point("p", "1", "2", false), Lit("1")); },
+         1},
+        {"IntegerAndStructure", [&] { return std::pair(Lit("1"), Point("p", "1", "2", false)); },
+         1},
         {"BothUndefined", [&] { return std::pair(Var("u"), Var("v")); }, 0},
         {"StructuresInAnyOrder",
          [&] { return std::pair(Point("p", "1", "2", false), Point("q", "1", "2", true)); }, 0},
         {"StructuresWithDifferentMember",
          [&] { return std::pair(Point("p", "1", "2", false), Point("q", "1", "3", true)); }, -1},
-        {"VariableAndEqualLiteral", [&] { return std::pair(Str("a", "\"abc\""), Lit("\"abc\"")); }, 0},
+        {"VariableAndEqualLiteral", [&] { return std::pair(Str("a", "\"abc\""), Lit("\"abc\"")); },
+         0},
         {"VariableAndGreaterLiteral",
          [&] { return std::pair(Str("a", "\"abc\""), Lit("\"abd\"")); }, -1},
-        {"LiteralAndShorterVariable", [&] { return std::pair(Lit("\"ab\""), Str("a", "\"a\"")); }, 1},
+        {"LiteralAndShorterVariable", [&] { return std::pair(Lit("\"ab\""), Str("a", "\"a\"")); },
+         1},
         {"ZeroAndArray", [&] { return std::pair(Lit("0"), Lit("{1}")); }, -1},
         {"ArrayAndZero", [&] { return std::pair(Lit("{1}"), Lit("0")); }, 1},
         {"ZeroAndEmptyArray",
@@ -89,7 +93,7 @@ TEST_F(ValueCompareTest, Truth) {
         const char* literal;
         bool truth;
     };
-    const Case cases[] = {{"0", false}, {"5", true},       {"0.0", false}, {"0.25", true},
+    const Case cases[] = {{"0", false},  {"5", true},    {"0.0", false}, {"0.25", true},
                           {"'a'", true}, {"\"\"", true}, {"{0}", true}};
     for (const Case& c : cases) {
         bool truth = !c.truth;

@@ -12,10 +12,9 @@ TEST(ConsoleStreams, ConsoleNames) {
         const char* name;
         bool console;
     } cases[] = {
-        {"CON", true},   {"con", true},     {"cOn", true},    {"CON:", true},
-        {"con:", true},  {"CON::", false},  {"CO", false},    {"CONX", false},
-        {"con.txt", false}, {" CON", false}, {"", false},     {"NUL", false},
-        {"/dev/tty", false},
+        {"CON", true},    {"con", true},  {"cOn", true},       {"CON:", true},     {"con:", true},
+        {"CON::", false}, {"CO", false},  {"CONX", false},     {"con.txt", false}, {" CON", false},
+        {"", false},      {"NUL", false}, {"/dev/tty", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsConsoleName(c.name), c.console) << '"' << c.name << '"';

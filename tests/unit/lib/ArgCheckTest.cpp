@@ -9,9 +9,7 @@
 
 namespace {
 
-int BuiltinTestCheck(InterpContext* cx) {
-    return 0;
-}
+int BuiltinTestCheck(InterpContext* cx) { return 0; }
 
 constexpr BuiltinEntry CheckTestBuiltins[] = {
     {"TestCheck", BuiltinTestCheck, 0, NoUpperBound},
@@ -34,7 +32,7 @@ enum class Shape {
 };
 
 class ArgCheckFixture : public BuiltinTest {
-  protected:
+protected:
     void SetUp() override {
         BuiltinTest::SetUp();
         RegisterGroup(cx, CheckTestBuiltins, nullptr, nullptr);
@@ -51,20 +49,11 @@ class ArgCheckFixture : public BuiltinTest {
             WriteScalar(value, &seven, TypeInteger);
             break;
         }
-        case Shape::Int:
-            Set(value, Lit("3"));
-            break;
-        case Shape::Float:
-            Set(value, Lit("2.5"));
-            break;
-        case Shape::Undefined:
-            break;
-        case Shape::Struct:
-            Set(Field(value, "x"), Lit("1"));
-            break;
-        case Shape::Text:
-            Set(value, Lit("\"ab\""));
-            break;
+        case Shape::Int: Set(value, Lit("3")); break;
+        case Shape::Float: Set(value, Lit("2.5")); break;
+        case Shape::Undefined: break;
+        case Shape::Struct: Set(Field(value, "x"), Lit("1")); break;
+        case Shape::Text: Set(value, Lit("\"ab\"")); break;
         case Shape::Bytes:
             Set(At(value, 0), Lit("'a'"));
             Set(At(value, 1), Lit("'b'"));
@@ -74,18 +63,10 @@ class ArgCheckFixture : public BuiltinTest {
             Set(value, Lit("\"ab\""));
             ReleaseStorage(value);
             break;
-        case Shape::IntArray:
-            Set(value, Lit("{1,2}"));
-            break;
-        case Shape::Matrix:
-            Set(At(At(value, 0), 0), Lit("'a'"));
-            break;
-        case Shape::MatrixRow:
-            Set(At(At(value, 0), 0), Lit("'a'"));
-            return At(value, 0);
-        case Shape::StructArray:
-            Set(Field(At(value, 0), "x"), Lit("1"));
-            break;
+        case Shape::IntArray: Set(value, Lit("{1,2}")); break;
+        case Shape::Matrix: Set(At(At(value, 0), 0), Lit("'a'")); break;
+        case Shape::MatrixRow: Set(At(At(value, 0), 0), Lit("'a'")); return At(value, 0);
+        case Shape::StructArray: Set(Field(At(value, 0), "x"), Lit("1")); break;
         }
         return value;
     }

@@ -2,8 +2,8 @@
 // functions, the order of the groups, and the argument count check.
 #include "support/BuiltinTestSupport.h"
 
-#include "core/frontend/FunctionTable.h"
 #include "core/api/BuiltinGroups.h"
+#include "core/frontend/FunctionTable.h"
 
 #include "core/eval/ArgList.h"
 
@@ -47,7 +47,7 @@ constexpr BuiltinEntry SecondTestBuiltins[] = {
 };
 
 class BuiltinLookupTest : public BuiltinTest {
-  protected:
+protected:
     void SetUp() override {
         BuiltinTest::SetUp();
         handlerRuns = 0;

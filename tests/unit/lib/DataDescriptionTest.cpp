@@ -14,7 +14,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 class DataDescriptionTest : public BuiltinTest {
-  protected:
+protected:
     Value* Int(int32_t number) { return Keep(NewIntValue(number)); }
     Value* Real(double number) { return Keep(NewFloatValue(number)); }
     Value* Byte(uint8_t number) {

@@ -22,9 +22,7 @@ struct CountedState {
 
 std::vector<std::string>* events = nullptr;
 
-CountedState* Counted(GroupState* state) {
-    return reinterpret_cast<CountedState*>(state);
-}
+CountedState* Counted(GroupState* state) { return reinterpret_cast<CountedState*>(state); }
 
 std::string Event(const char* what, const CountedState* state, const char* suffix = "") {
     return std::string(what) + ' ' + state->label + std::to_string(state->generation) + suffix;
@@ -66,7 +64,7 @@ std::vector<const BuiltinEntry*> Tables(const InterpContext* cx) {
 }
 
 class GroupStateTest : public BuiltinTest {
-  protected:
+protected:
     void SetUp() override {
         BuiltinTest::SetUp();
         events = &seen;

@@ -3,8 +3,8 @@
 // conversion takes must print exactly what snprintf prints for that format
 // with the native argument (int32_t, uint32_t, double, int, const char*).
 #include "lib/FormatJob.h"
-#include "support/FormatTestSupport.h"
 #include "lib/PrintEngine.h"
+#include "support/FormatTestSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,19 +38,14 @@ std::string Expected(const std::string& format, const std::vector<int32_t>& star
     };
     switch (conversion) {
     case 'd':
-    case 'i':
-        return with(ScalarAsInteger(value));
+    case 'i': return with(ScalarAsInteger(value));
     case 'o':
     case 'u':
     case 'x':
-    case 'X':
-        return with(static_cast<uint32_t>(ScalarAsInteger(value)));
-    case 'c':
-        return with(static_cast<int>(ScalarAsInteger(value) & 0xFF));
-    case 's':
-        return with(static_cast<const char*>(ElementAddress(value, 0)));
-    default:
-        return with(ScalarAsFloat(value));
+    case 'X': return with(static_cast<uint32_t>(ScalarAsInteger(value)));
+    case 'c': return with(static_cast<int>(ScalarAsInteger(value) & 0xFF));
+    case 's': return with(static_cast<const char*>(ElementAddress(value, 0)));
+    default: return with(ScalarAsFloat(value));
     }
 }
 
@@ -60,20 +55,16 @@ bool Takes(char conversion, char flag) {
     bool integer = conversion == 'd' || conversion == 'i' || conversion == 'o' ||
                    conversion == 'u' || conversion == 'x' || conversion == 'X';
     switch (flag) {
-    case '#':
-        return numeric && conversion != 'd' && conversion != 'i' && conversion != 'u';
-    case '0':
-        return numeric;
+    case '#': return numeric && conversion != 'd' && conversion != 'i' && conversion != 'u';
+    case '0': return numeric;
     case '+':
-    case ' ':
-        return numeric && (!integer || conversion == 'd' || conversion == 'i');
-    default:
-        return true;
+    case ' ': return numeric && (!integer || conversion == 'd' || conversion == 'i');
+    default: return true;
     }
 }
 
 class PrintDifferentialTest : public FormatTest {
-  protected:
+protected:
     std::vector<Value*> Numbers() {
         return {Byte(0),          Byte(65),         Byte(255),         Whole(0),
                 Whole(1),         Whole(-1),        Whole(42),         Whole(-42),

@@ -1,7 +1,7 @@
 // The scanner against the C library's sscanf on inputs where the C standard
 // leaves nothing open: the same count and the same values stored.
-#include "support/FormatTestSupport.h"
 #include "lib/ScanEngine.h"
+#include "support/FormatTestSupport.h"
 
 #include <cstdio>
 #include <string>

@@ -9,7 +9,7 @@
 namespace {
 
 class ScanEngineTest : public FormatTest {
-  protected:
+protected:
     // A fresh global variable holding `value` (undefined when null).
     Value* VarWith(const char* name, Value* value) {
         Value* variable = Var(name);

@@ -76,7 +76,9 @@ TEST_F(StreamTableTest, TextAppendCutsATrailingCtrlZ) {
         std::string after;
     } cases[] = {
         {"a", "abc\x1a", "abcde"},
-        {"ab", "abc\x1a", "abc\x1a" "de"},
+        {"ab", "abc\x1a",
+         "abc\x1a"
+         "de"},
         {"a", "abc", "abcde"},
         {"a", "", "de"},
         {"a+", "abc\x1a", "abcde"},

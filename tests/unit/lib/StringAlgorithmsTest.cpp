@@ -22,7 +22,7 @@ TEST(StringAlgorithmsTest, CompareTextGivesTheSignOfTheFirstDifference) {
     const TextCase cases[] = {
         {"abc", "abc", 100, false, 0},   {"abc", "abd", 100, false, -1},
         {"ab", "abc", 100, false, -1},   {"abc", "ab", 100, false, 1},
-        {"\xE9", "a", 100, false, 1},    // unsigned bytes
+        {"\xE9", "a", 100, false, 1}, // unsigned bytes
         {"abcx", "abcy", 3, false, 0},   {"a", "b", 0, false, 0},
         {"ABC", "abc", 100, false, -1},  {"ABC", "abc", 100, true, 0},
         {"[", "a", 100, true, -1},       // '[' is not a letter: 91 < 97
@@ -84,12 +84,9 @@ TEST(StringAlgorithmsTest, NextTokenSkipsLeadingDelimitersAndStopsAtTheNext) {
         TokenStep expected;
     };
     const Case cases[] = {
-        {"one,two", ",", {true, 0, 3, true}},
-        {",,two", ",", {true, 2, 5, false}},
-        {"a b;c", "; ", {true, 0, 1, true}},
-        {",,,", ",", {false, 3, 3, false}},
-        {"", ",", {false, 0, 0, false}},
-        {"word", "", {true, 0, 4, false}},
+        {"one,two", ",", {true, 0, 3, true}}, {",,two", ",", {true, 2, 5, false}},
+        {"a b;c", "; ", {true, 0, 1, true}},  {",,,", ",", {false, 3, 3, false}},
+        {"", ",", {false, 0, 0, false}},      {"word", "", {true, 0, 4, false}},
     };
     for (const Case& c : cases) {
         TokenStep step = NextToken(c.text, c.delimiters);

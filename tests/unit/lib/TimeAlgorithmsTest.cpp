@@ -20,9 +20,9 @@ std::string Fields(const std::tm& t) {
 }
 
 TEST(TimeAlgorithmsTest, UtcFromSecondsAgreesWithGmtimeWhereItConverts) {
-    std::vector<int64_t> times = {0,           -1,         1,          86399,      86400,
-                                  951782400,   951868800,  978307199,  1000000000, 4107542400,
-                                  INT32_MAX,   INT32_MIN,  -86401,     -2208988800};
+    std::vector<int64_t> times = {0,         -1,        1,         86399,      86400,
+                                  951782400, 951868800, 978307199, 1000000000, 4107542400,
+                                  INT32_MAX, INT32_MIN, -86401,    -2208988800};
     // Days and odd seconds across the whole 32-bit range.
     for (int64_t t = INT32_MIN; t < INT32_MAX; t += 86400 * 37 + 3601)
         times.push_back(t);
@@ -92,7 +92,8 @@ TEST(TimeAlgorithmsTest, PortableTimeFormatKeepsOnlyWhatEveryLibraryKnows) {
     };
     const Case cases[] = {
         {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M:%S"},
-        {"%a%A%b%B%c%d%H%I%j%m%M%p%S%U%w%W%x%X%y%Y%Z%%", "%a%A%b%B%c%d%H%I%j%m%M%p%S%U%w%W%x%X%y%Y%Z%%"},
+        {"%a%A%b%B%c%d%H%I%j%m%M%p%S%U%w%W%x%X%y%Y%Z%%",
+         "%a%A%b%B%c%d%H%I%j%m%M%p%S%U%w%W%x%X%y%Y%Z%%"},
         {"%D %F %R %T %h", "%m/%d/%y %Y-%m-%d %H:%M %H:%M:%S %b"},
         {"[%e]%n%t", "[ 9]\n\t"},
         {"%Q %Ec %Od %#d %C %G", "%%Q %%Ec %%Od %%#d %%C %%G"},

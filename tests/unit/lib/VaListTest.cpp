@@ -45,7 +45,7 @@ TEST_F(BuiltinTest, VaListShapeNeedsElementZeroStoredAndOneDimension) {
 // A call context under the top context, as CallFunction makes one, with a
 // builtin's context under it.
 class VaListRegistryTest : public BuiltinTest {
-  protected:
+protected:
     void SetUp() override {
         BuiltinTest::SetUp();
         args = NewArgList();

@@ -14,9 +14,7 @@ namespace {
 // Not zero, so that it is placed with the other read-only data.
 const unsigned char ReadOnlyBytes[64] = {1, 2, 3, 4, 5, 6, 7, 8};
 
-uintptr_t AddressOf(const void* at) {
-    return reinterpret_cast<uintptr_t>(at);
-}
+uintptr_t AddressOf(const void* at) { return reinterpret_cast<uintptr_t>(at); }
 
 TEST(MemoryProbeTest, TellsReadableAndWritableRanges) {
     unsigned char stack[32] = {};

@@ -2,8 +2,8 @@
 // in a call context of their own, on the leak-checked top context.
 #pragma once
 
-#include "support/EvalTestSupport.h"
 #include "core/api/Builtin.h"
+#include "support/EvalTestSupport.h"
 
 #include <initializer_list>
 #include <string>
@@ -11,7 +11,7 @@
 struct ArgList;
 
 class BuiltinTest : public EvalTest {
-  protected:
+protected:
     // A call context for `def` under the top context whose arguments are
     // `args`, borrowed as variables are.
     InterpContext* BeginCall(FunctionDef* def, std::initializer_list<Value*> args);
@@ -24,6 +24,6 @@ class BuiltinTest : public EvalTest {
     // The messages written so far, each cut at its line end, in order.
     std::string Messages() const;
 
-  private:
+private:
     ArgList* args_ = nullptr;
 };

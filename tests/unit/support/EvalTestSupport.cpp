@@ -70,17 +70,10 @@ std::string EvalTest::Describe(Value* value) {
     char number[64];
     if (IsScalar(value)) {
         switch (TypeOf(value)) {
-        case TypeUndefined:
-            return "undefined";
-        case TypeByte:
-            snprintf(number, sizeof number, "%db", Int(value));
-            return number;
-        case TypeInteger:
-            snprintf(number, sizeof number, "%d", Int(value));
-            return number;
-        case TypeFloat:
-            snprintf(number, sizeof number, "%gf", Real(value));
-            return number;
+        case TypeUndefined: return "undefined";
+        case TypeByte: snprintf(number, sizeof number, "%db", Int(value)); return number;
+        case TypeInteger: snprintf(number, sizeof number, "%d", Int(value)); return number;
+        case TypeFloat: snprintf(number, sizeof number, "%gf", Real(value)); return number;
         default: {
             std::string text = "{";
             for (Member* member = NextMember(value, nullptr); member;

@@ -3,9 +3,9 @@
 // handle and block made during a test is released again.
 #pragma once
 
-#include "host/HostScreen.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
+#include "host/HostScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -33,8 +33,7 @@ Value* ValueArguments::NextArgument(InterpContext* cx, uint32_t index, FormatNee
             return fail(ParameterPhrase::CharacterArray);
         MarkString(value);
         break;
-    case FormatNeed::Target:
-        break;
+    case FormatNeed::Target: break;
     }
     return value;
 }

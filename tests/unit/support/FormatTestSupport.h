@@ -3,8 +3,8 @@
 // the engines on a top context.
 #pragma once
 
-#include "support/EvalTestSupport.h"
 #include "lib/FormatJob.h"
+#include "support/EvalTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -12,19 +12,19 @@
 // Values for a call whose format is parameter `formatParameter` (1-based),
 // so that 1404 and 5002 name the same parameter numbers a builtin would.
 class ValueArguments final : public ArgumentSource {
-  public:
+public:
     ValueArguments(std::vector<Value*> values, const char* function, uint32_t formatParameter)
         : values_(std::move(values)), function_(function), formatParameter_(formatParameter) {}
     Value* NextArgument(InterpContext* cx, uint32_t index, FormatNeed need) override;
 
-  private:
+private:
     std::vector<Value*> values_;
     const char* function_;
     uint32_t formatParameter_;
 };
 
 class FormatTest : public EvalTest {
-  protected:
+protected:
     Value* Whole(int32_t number) { return Keep(NewIntValue(number)); }
     Value* Float(double number) { return Keep(NewFloatValue(number)); }
     Value* Byte(uint8_t number);

@@ -1,7 +1,7 @@
 #include "support/RunSupport.h"
 
-#include "core/run/Interpret.h"
 #include "core/eval/Scope.h"
+#include "core/run/Interpret.h"
 
 bool RunTest::Run(const std::string& code, int* exitCode) {
     int code_ = 0;
