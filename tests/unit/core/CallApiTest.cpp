@@ -1,5 +1,6 @@
 // Calls made from C++ (as builtins and hosts make them) and the runs of the
 // Interpret entry.
+#include "support/CaseNames.h"
 #include "support/RunSupport.h"
 
 #include "core/api/Builtin.h"
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{"g(p) { l = p; return f(l, 1, 1 / 0); } y = g(x);", false},
                       BindingCase{"y = f(x, f(t, x, 1 / 0), 1);", false},
                       BindingCase{"y = bad(x, t);", false},
-                      BindingCase{"y = f(bad(x + 1, t), x, 1);", false}));
+                      BindingCase{"y = f(bad(x + 1, t), x, 1);", false}),
+    NamedBy<&BindingCase::code>());
 
 TEST_F(RunTest, ManyArgumentsOutgrowTheInlineList) {
     ASSERT_TRUE(Run("last(a, b, c, d, e, f, g, h, i, j) { return j; } x = last(1, 2, 3, 4, 5, "

@@ -1,5 +1,6 @@
 // Reading environment variables: one entry or several per variable, literal
 // text or plain text, and the entries that cannot be read (6090).
+#include "support/CaseNames.h"
 #include "support/EvalTestSupport.h"
 
 #include "core/eval/EnvironmentScope.h"
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{{"A=1", "A.X=2"}, "A", "{X=2}"}, EnvironmentCase{{"A.=1"}, "A", nullptr},
         EnvironmentCase{{"A.1X=1"}, "A", nullptr}, EnvironmentCase{{"A[-1]=1"}, "A", nullptr},
         EnvironmentCase{{"A[1=1"}, "A", nullptr}, EnvironmentCase{{"A[1]x"}, "A", nullptr},
-        EnvironmentCase{{"L[0]=5", "L[1]=abc"}, "L", nullptr}));
+        EnvironmentCase{{"L[0]=5", "L[1]=abc"}, "L", nullptr}),
+    NamedBy<&EnvironmentCase::name>());
 
 } // namespace

@@ -1,4 +1,5 @@
 // Operators and expressions: each case runs "x = <expression>;" and looks at x.
+#include "support/CaseNames.h"
 #include "support/RunSupport.h"
 
 namespace {
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"a = 1; b = 2; a += b += 1; x = a * 10 + b;", "42"},
                       ExpressionCase{"a = 1; b = 2; a = b += 5; x = a * 10 + b;", "72"},
                       ExpressionCase{"x = (1, 2, 3);", "3"},
-                      ExpressionCase{"x = 1, y = 2; x = x * 10 + y;", "12"}));
+                      ExpressionCase{"x = 1, y = 2; x = x * 10 + y;", "12"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, ExpressionTest,
@@ -52,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"b = '\\377'; b += 1; x = b;", "0b"},
         ExpressionCase{"i = 7; i %= 4; i <<= 3; i |= 1; i ^= 3; i &= 14; i >>= 1; i -= 1; i *= 5; "
                        "i /= 2; x = i;",
-                       "10"}));
+                       "10"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Bits, ExpressionTest,
@@ -61,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"x = '\\360' | '\\017';", "255b"},
                       ExpressionCase{"x = '\\200' << '\\001';", "0b"},
                       ExpressionCase{"x = '\\200' << 1;", "256"}, ExpressionCase{"x = ~0;", "-1"},
-                      ExpressionCase{"x = ~'\\017';", "240b"}, ExpressionCase{"x = ~1.5;", "-2f"}));
+                      ExpressionCase{"x = ~'\\017';", "240b"}, ExpressionCase{"x = ~1.5;", "-2f"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Comparison, ExpressionTest,
@@ -72,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"s = \"abc\"; t = \"abc\"; x = s == t;", "0"}, // different storage
         ExpressionCase{"s = \"abc\"; x = 0 == s;", "0"},
         ExpressionCase{"a.m = 1; b.m = 1; x = a == b;", "1"},
-        ExpressionCase{"x = !0 * 10 + !5;", "10"}, ExpressionCase{"x = !\"abc\";", "0"}));
+        ExpressionCase{"x = !0 * 10 + !5;", "10"}, ExpressionCase{"x = !\"abc\";", "0"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Logic, ExpressionTest,
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"x = 0 ? missing() : 20;", "20"},
                       ExpressionCase{"a[0] = 1; x = a ? 1 : 2;", "1"},
                       ExpressionCase{"x = 0 ? 1 : 0 ? 2 : 3;", "3"},
-                      ExpressionCase{"c = 0; y = 1; c ? x : y = 5; x = y;", "5"}));
+                      ExpressionCase{"c = 0; y = 1; c ? x : y = 5; x = y;", "5"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Increments, ExpressionTest,
@@ -97,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"i = 4; x = i-- - -1;", "5"},
                       ExpressionCase{"a[0] = 1; a[0]++; ++a[0]; x = a[0];", "3"},
                       ExpressionCase{"s.n = 1; s.n++; x = s.n;", "2"},
-                      ExpressionCase{"p = \"abc\"; p++; x = p[0];", "98b"}));
+                      ExpressionCase{"p = \"abc\"; p++; x = p[0];", "98b"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     ArraysAndMembers, ExpressionTest,
@@ -111,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"m[1][2] = 4; x = m[1];", "[0,0,4]"},
                       ExpressionCase{"s.x = 1; s.y = 2; x = s;", "{x=1,y=2}"},
                       ExpressionCase{"s.t.u = 3; x = s.t.u;", "3"},
-                      ExpressionCase{"p[1].m = 6; x = p[1].m;", "6"}));
+                      ExpressionCase{"p[1].m = 6; x = p[1].m;", "6"}),
+    NamedBy<&ExpressionCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Initializers, ExpressionTest,
@@ -121,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpressionCase{"x = {\"ab\", \"cd\"};", "[\"ab\",\"cd\"]"},
                       ExpressionCase{"x = {{1, 2}, {3}};", "[[1,2],[3]]"},
                       ExpressionCase{"x = {{1, 2}, 0};", "[[1,2],[]]"},
-                      ExpressionCase{"y = 4; x = {y, y + 1};", "[4,5]"}));
+                      ExpressionCase{"y = 4; x = {y, y + 1};", "[4,5]"}),
+    NamedBy<&ExpressionCase::code>());
 
 TEST_F(RunTest, ARowFromAnInitializerIsACopyOfTheLiteral) {
     ASSERT_TRUE(Run("f() { m = {\"ab\"}; m[0][0] = 'z'; return m[0][0]; } a = f(); x = f();"))

@@ -1,5 +1,6 @@
 // The literal reader: numbers by the longer reading, quoted forms with their
 // escapes, lists, and the whole-text rule.
+#include "support/CaseNames.h"
 #include "support/EvalTestSupport.h"
 
 #include <cstring>
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"{1, 2 ,3}", "[1,2,3]"}, LiteralCase{"{1,2.5}", "[1f,2.5f]"},
         LiteralCase{"", nullptr}, LiteralCase{"abc", nullptr}, LiteralCase{"''", nullptr},
         LiteralCase{"\"abc", nullptr}, LiteralCase{"{}", nullptr}, LiteralCase{"{1,", nullptr},
-        LiteralCase{"12abc", nullptr}));
+        LiteralCase{"12abc", nullptr}),
+    NamedBy<&LiteralCase::text>());
 
 using LiteralDetailTest = EvalTest;
 

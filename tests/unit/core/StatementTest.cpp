@@ -1,4 +1,5 @@
 // Statements and control flow: each case runs code and looks at x.
+#include "support/CaseNames.h"
 #include "support/RunSupport.h"
 
 namespace {
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "35"},
         StatementCase{"i = 0; do i++; while (i < 3); x = i;", "3"},
         StatementCase{"i = 0; do { i++; break; } while (1); x = i;", "1"},
-        StatementCase{"x = 0; do x++; while (0)", "1"}));
+        StatementCase{"x = 0; do x++; while (0)", "1"}),
+    NamedBy<&StatementCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Switch, StatementTest,
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "22"},
         StatementCase{"x = 0; for (i = 0; i < 5; i++) { switch (i) { case 1: continue; case 3: "
                       "break; default: x += 1; } x += 10; }",
-                      "43"}));
+                      "43"}),
+    NamedBy<&StatementCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Goto, StatementTest,
@@ -73,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"x = 0; goto in; if (0) { in: x += 1; } else { x += 10; }", "1"},
         StatementCase{"x = 0; goto out; if (1) { x += 1; } else { out: x += 10; }", "10"},
         StatementCase{"f() { n = 0; goto last; n = 5; last: return n + 1; } x = f() + f();", "2"},
-        StatementCase{"x = 0; goto Label; label: x = 7;", "7"}));
+        StatementCase{"x = 0; goto Label; label: x = 7;", "7"}),
+    NamedBy<&StatementCase::code>());
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, StatementTest,
@@ -96,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"g = 5; f() { return g; } x = f();", "5"},
         StatementCase{"f() { return; } f(); x = 1;", "1"},
         StatementCase{"F(n) { return n * 2; } x = f(2);", "4"},
-        StatementCase{"f(n) { return n <= 1 ? 1 : n * f(n - 1); } x = f(10);", "3628800"}));
+        StatementCase{"f(n) { return n <= 1 ? 1 : n * f(n - 1); } x = f(10);", "3628800"}),
+    NamedBy<&StatementCase::code>());
 
 struct ErrorCase {
     const char* code;
@@ -163,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"if (x) y = 1;", "1607: Variable \"x\"", "1503"},
         ErrorCase{"f(n) { return 1 + f(n + 1); } x = f(0);", "8000: Stack space is too low",
                   nullptr},
-        ErrorCase{"f() { f(); } f();", "8000: Stack space is too low", nullptr}));
+        ErrorCase{"f() { f(); } f();", "8000: Stack space is too low", nullptr}),
+    NamedBy<&ErrorCase::code>());
 
 TEST_F(RunTest, NothingRunsAfterAnError) {
     EXPECT_FALSE(Run("x = 1; f() { x = 2; return y; } x = f() + 1; x = 3;"));

@@ -1,6 +1,7 @@
 // va_lists: which values have a va_list's shape, and when the registry
 // still ties a list's token to its call: only while that very call runs.
 #include "support/BuiltinTestSupport.h"
+#include "support/CaseNames.h"
 
 #include "core/eval/ArgList.h"
 #include "lib/VaList.h"
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShapeCase{"\"1234567\"", 0, true}, // seven characters and the zero
                       ShapeCase{"\"123456\"", 0, false}, ShapeCase{"\"123456789\"", 2, true},
                       ShapeCase{"\"123456789\"", 3, false},
-                      ShapeCase{"{1,2,3,4,5,6,7,8}", 0, false}, ShapeCase{"7", 0, false}));
+                      ShapeCase{"{1,2,3,4,5,6,7,8}", 0, false}, ShapeCase{"7", 0, false}),
+    NamedBy<&ShapeCase::literal>());
 
 TEST_F(BuiltinTest, VaListShapeNeedsElementZeroStoredAndOneDimension) {
     Value* bytes = Keep(NewValue(TypeUndefined, 0));
