@@ -19,11 +19,14 @@ The expectations are the script's leading comment lines, "// key: value":
 Files under a folder named "fixtures" are data for the scripts, not tests.
 
 In values, {script} and {dir} stand for the script's full path and its
-directory as the program sees them (a Z: path with backslashes under Wine).
-The script runs in its own directory.
+directory as the program sees them (a Z: path with backslashes under Wine),
+and {version} for the version the banner shows (from the top CMakeLists.txt).
+The script runs in its own directory. A first line that starts with "#!" is
+the script's own, before its header.
 """
 import argparse
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -32,8 +35,10 @@ import sys
 def parse_header(path):
     keys = []
     with open(path, encoding="latin-1") as source:
-        for line in source:
+        for number, line in enumerate(source):
             line = line.rstrip("\r\n")
+            if number == 0 and line.startswith("#!"):
+                continue
             if not line.startswith("//"):
                 break
             # Only the blank after the colon goes: trailing blanks are part of
@@ -43,6 +48,14 @@ def parse_header(path):
                                                     "in", "only", "cwd", "env"}:
                 keys.append((key.strip(), value[1:] if value.startswith(" ") else value))
     return keys
+
+
+def banner_version():
+    """major.minor.patch as the banner prints it (the minor in two digits)."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CMakeLists.txt")
+    with open(top) as cmake:
+        found = re.search(r"project\(\s*\w+\s+VERSION\s+(\d+)\.(\d+)\.(\d+)", cmake.read())
+    return f"{found.group(1)}.{int(found.group(2)):02d}.{found.group(3)}" if found else "?"
 
 
 def windows_path(path):
@@ -73,7 +86,8 @@ def main():
     shown_dir = windows_path(directory) if options.wine else directory
 
     def expand(text):
-        return text.replace("{script}", shown_script).replace("{dir}", shown_dir)
+        return (text.replace("{script}", shown_script).replace("{dir}", shown_dir)
+                .replace("{version}", banner_version()))
 
     expected_exit = 0
     arguments = [os.path.basename(script)]

@@ -40,6 +40,10 @@ const char* const UsageLines[] = {
     "   arg1 ...      - arguments passed to main(argc,argv) in the Exec or Batch\n\n",
     "Examples: %s HelloW.vok\n",
     "          %s printf(\"Hello World!\\n\")\n",
+    "\nOptions:  %s -h | --help | /?   this text\n",
+    "          %s --version          the version\n",
+    "          %s %s arg1 ...         the script read from standard input\n",
+    "A first line that starts with \"#!\" is a comment, for executable scripts.\n",
     nullptr,
 };
 

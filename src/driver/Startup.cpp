@@ -2,6 +2,7 @@
 
 #include "base/HostRequests.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 #include "core/eval/EnvironmentScope.h"
 #include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
@@ -11,9 +12,36 @@
 #include "lib/Groups.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// What a command line that is one of the usual options asks for. Each of
+// them alone is an error as code, so taking them over changes no script.
+enum class Option { None, Help, Version };
+
+Option OptionOf(const char* commandText) {
+    for (const char* help : {"-h", "--help", "/?"}) {
+        if (std::strcmp(commandText, help) == 0)
+            return Option::Help;
+    }
+    return std::strcmp(commandText, "--version") == 0 ? Option::Version : Option::None;
+}
+
+// "-" as the first word: the script is standard input, the words after it
+// its arguments.
+bool NamesStandardInput(const char* commandText) {
+    size_t length = std::strlen(StandardInputName);
+    return std::strncmp(commandText, StandardInputName, length) == 0 &&
+           (commandText[length] == '\0' || IsBlank(commandText[length]));
+}
+
+void ShowVersion(InterpContext* cx) {
+    HostPrintf(cx, stdout, BannerVersionFormat, cx->screen->ProgramName(), VersionMajor,
+               VersionMinor, BuildLabel);
+    HostPrintf(cx, stdout, "\n");
+}
 
 // The top context with every builtin group: the library's, then the host's.
 InterpContext* CreateProgramContext(HostScreen* screen) {
@@ -30,9 +58,16 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
     InterpContext* top = CreateProgramContext(screen);
     EnvironmentScope* environment = CreateEnvironmentScope();
     int exitCode = 0;
-    if (*commandText) {
+    Option option = OptionOf(commandText);
+    if (option == Option::Help) {
+        ShowBanner(top);
+    } else if (option == Option::Version) {
+        ShowVersion(top);
+    } else if (*commandText) {
         bool quoted = StripEnclosingQuotes(commandText);
-        int flags = quoted ? INTERP_TEXT : INTERP_FILE | INTERP_TEXT;
+        int flags = quoted                            ? INTERP_TEXT
+                    : NamesStandardInput(commandText) ? INTERP_FILE
+                                                      : INTERP_FILE | INTERP_TEXT;
         InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
         if (QuitRequested())
             exitCode = 255; // the program was told to quit: the run did not finish
@@ -60,4 +95,8 @@ void ShowBanner(InterpContext* cx) {
     HostPrintf(cx, out, "%s", UsageLines[4]);
     HostPrintf(cx, out, UsageLines[5], name);
     HostPrintf(cx, out, UsageLines[6], name);
+    HostPrintf(cx, out, UsageLines[7], name);
+    HostPrintf(cx, out, UsageLines[8], name);
+    HostPrintf(cx, out, UsageLines[9], name, StandardInputName);
+    HostPrintf(cx, out, "%s", UsageLines[10]);
 }

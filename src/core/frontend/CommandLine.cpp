@@ -122,9 +122,13 @@ bool LooksLikeSourceFile(ArgumentVector* arguments) {
     return !(second[0] == '\0' || IsOperatorCharacter(second[0]));
 }
 
+const char StandardInputName[] = "-";
+
+bool IsStandardInputName(const char* name) { return std::strcmp(name, StandardInputName) == 0; }
+
 void AddDefaultExtension(ArgumentVector* arguments) {
     char* first = arguments->strings[0];
-    if (SplitFileSpec(first).extensionLength > 0)
+    if (SplitFileSpec(first).extensionLength > 0 || IsStandardInputName(first))
         return;
     size_t length = std::strlen(first);
     char* extended = static_cast<char*>(ReallocateOrDie(first, length + 5));

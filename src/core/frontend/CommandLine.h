@@ -28,7 +28,12 @@ void FreeArguments(ArgumentVector* arguments);
 // True when the first argument names a source or batch file.
 bool LooksLikeSourceFile(ArgumentVector* arguments);
 
-// Appends ".VOK" to the first argument if its file part has no extension.
+// The source-file name that stands for the script on standard input.
+extern const char StandardInputName[];
+bool IsStandardInputName(const char* name);
+
+// Appends ".VOK" to the first argument if its file part has no extension
+// (not to the name of standard input).
 void AddDefaultExtension(ArgumentVector* arguments);
 
 // The three pieces of a path: directory (up to the last separator), file name

@@ -68,6 +68,8 @@ bool ReadNextFileLine(SourceReader* reader) {
             reader->finished = true;
             return false;
         }
+        if (reader->lineNumber == 1 && reader->buffer[0] == '#' && reader->buffer[1] == '!')
+            continue; // the interpreter line of an executable script
         char* line = reader->buffer;
         while (IsBlank(*line))
             ++line;
@@ -147,6 +149,15 @@ SourceReader* OpenSourceFile(InterpContext* cx, const char* name, SourceReader* 
     reader->buffer[0] = '\0';
     reader->cursor = reader->buffer;
 
+    if (!parent && IsStandardInputName(name)) {
+        // No directory of its own: includes are searched as for code.
+        reader->file = stdin;
+        reader->ownsFile = false;
+        reader->ownedFileName = name;
+        reader->fileName = reader->ownedFileName.c_str();
+        return reader;
+    }
+
     char* fixed = CopyText(name);
     FixDoubledBatchExtension(fixed);
     const std::optional<std::string>& base = reader->shared->baseDirectory;
@@ -190,7 +201,7 @@ bool ReadNextLine(SourceReader* reader) {
 }
 
 void CloseSourceReader(SourceReader* reader) {
-    if (reader->file)
+    if (reader->file && reader->ownsFile)
         std::fclose(reader->file);
     FreeMemory(reader->buffer);
     if (--reader->shared->readers == 0)

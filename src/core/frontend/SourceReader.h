@@ -31,6 +31,7 @@ struct SourceReader {
     std::string ownedFileName;
     uint32_t lineNumber = 0;
     FILE* file = nullptr;
+    bool ownsFile = true; // false for standard input, which stays open
     std::optional<std::string> linePrefix, sectionStart, sectionEnd;
     CompileFiles* shared = nullptr;
 
@@ -50,7 +51,10 @@ SourceReader* OpenTextReader(SourceReader* parent, const char* text);
 // The first file of a compile (no parent) or an included one. On failure the
 // reader yields no lines and 0001 has been raised with `name`;; an included
 // file already read in this compile yields no lines without an error.
-// Readers with a parent also search the compile's base directory.
+// Readers with a parent also search the compile's base directory. The first
+// file named "-" is standard input, read to its end. The first line of every
+// file is skipped when it starts with "#!", so that a script can be run as a
+// program of its own.
 SourceReader* OpenSourceFile(InterpContext* cx, const char* name, SourceReader* parent);
 
 // Moves to the next line; false after the last one.

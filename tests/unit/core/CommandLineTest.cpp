@@ -90,7 +90,9 @@ TEST(CommandLine, FixDoubledBatchExtension) {
 }
 
 TEST(CommandLine, AddDefaultExtensionOnlyWithoutOne) {
-    for (auto [before, after] : {std::pair{"Hello", "Hello.VOK"}, std::pair{"a.b", "a.b"}}) {
+    // "-" is standard input, not a file named "-.VOK".
+    for (auto [before, after] :
+         {std::pair{"Hello", "Hello.VOK"}, std::pair{"a.b", "a.b"}, std::pair{"-", "-"}}) {
         ArgumentVector arguments = SplitArguments(before);
         AddDefaultExtension(&arguments);
         EXPECT_STREQ(arguments.strings[0], after);
