@@ -7,6 +7,7 @@
 #include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/frontend/CommandLine.h"
+#include "core/frontend/FileSearch.h"
 #include "core/frontend/Predefined.h"
 #include "core/run/Interpret.h"
 #include "lib/Groups.h"
@@ -37,6 +38,24 @@ bool NamesStandardInput(const char* commandText) {
            (commandText[length] == '\0' || IsBlank(commandText[length]));
 }
 
+// A command line that starts with the double-quoted name of an existing
+// source or batch file names that file, even when the quotes enclose the
+// whole line: Windows quotes every path with blanks that way (a file opened
+// from the Explorer comes as "C:\Some Folder\script.vok"), and as code the
+// line would be a string that does nothing.
+bool StartsWithQuotedSourceFile(InterpContext* cx, const char* commandText) {
+    if (commandText[0] != '"')
+        return false;
+    const char* close = std::strchr(commandText + 1, '"');
+    if (!close)
+        return false;
+    std::string name(commandText + 1, close);
+    FileSpec spec = SplitFileSpec(name.c_str());
+    bool sourceExtension = spec.extensionLength == 4 && (EqualFolded(spec.extension, ".VOK") ||
+                                                         EqualFolded(spec.extension, ".BAT"));
+    return sourceExtension && !SearchSourceFile(cx, name.c_str(), nullptr).empty();
+}
+
 void ShowVersion(InterpContext* cx) {
     HostPrintf(cx, stdout, BannerVersionFormat, cx->screen->ProgramName(), VersionMajor,
                VersionMinor, BuildLabel);
@@ -64,10 +83,13 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
     } else if (option == Option::Version) {
         ShowVersion(top);
     } else if (*commandText) {
-        bool quoted = StripEnclosingQuotes(commandText);
-        int flags = quoted                            ? INTERP_TEXT
-                    : NamesStandardInput(commandText) ? INTERP_FILE
-                                                      : INTERP_FILE | INTERP_TEXT;
+        int flags = INTERP_FILE | INTERP_TEXT;
+        if (StartsWithQuotedSourceFile(top, commandText))
+            flags = INTERP_FILE;
+        else if (StripEnclosingQuotes(commandText))
+            flags = INTERP_TEXT;
+        else if (NamesStandardInput(commandText))
+            flags = INTERP_FILE;
         InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
         if (QuitRequested())
             exitCode = 255; // the program was told to quit: the run did not finish

@@ -7,7 +7,8 @@
 -h and /? alone print what --help prints; with anything else on the command
 line, or in quotes, they stay code (which fails, as before there were
 options). Natively, a script with a "#!" line and the executable bit runs as
-a program of its own through env and PATH.
+a program of its own through env and PATH; under Wine, cmd runs a script by
+its double-quoted path, as Windows starts a file that was opened.
 """
 import argparse
 import os
@@ -63,6 +64,24 @@ def executable_script(runner, failures):
                             f"{run.stderr!r}")
 
 
+def quoted_path_from_cmd(runner, failures):
+    """Under Wine: cmd runs the program on the quoted path of a script in a
+    folder with a blank, as the Explorer and shortcuts do."""
+    with tempfile.TemporaryDirectory() as directory:
+        folder = os.path.join(directory, "my scripts")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "show.vok"), "w") as source:
+            source.write('main(argc, argv) { printf("%d %s\\n", argc, argv[1]); }\n')
+        windows = "Z:" + folder.replace("/", "\\") + "\\show.vok"
+        program = "Z:" + runner.program.replace("/", "\\")
+        with open(os.path.join(directory, "run.bat"), "w") as batch:
+            batch.write(f'@"{program}" "{windows}" "two words"\r\n')
+        run = subprocess.run(["wine", "cmd.exe", "/c", "run.bat"], cwd=directory, env=runner.env,
+                             capture_output=True, timeout=120)
+        if run.stdout.replace(b"\r\n", b"\n") != b"2 two words\n":
+            failures.append(f"cmd with a quoted path: {run.stdout!r} {run.stderr!r}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -82,10 +101,12 @@ def main():
                             f"output {output[:60]!r}")
     if not options.wine and shutil.which("env"):
         executable_script(runner, failures)
+    if options.wine:
+        quoted_path_from_cmd(runner, failures)
 
     for failure in failures:
         print("FAIL", failure)
-    total = len(CASES) + 1 + (0 if options.wine else 1)
+    total = len(CASES) + 2
     print(f"{total - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
