@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Runs every example of the user guide with the real OrvanNT.
+"""Runs every example of the user guide and the reference with the real
+OrvanNT.
 
     tests/docs/guide_examples_test.py [--program PATH] [page.md ...]
 
-The examples are the fenced blocks of docs/guide/*.md:
+The examples are the fenced blocks of docs/guide/*.md and docs/reference/*.md:
 
     ```vok file=NAME args="a b" exit=N
     code
@@ -45,7 +46,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-GUIDE = os.path.join(ROOT, "docs", "guide")
+PAGES = [os.path.join(ROOT, "docs", "guide"), os.path.join(ROOT, "docs", "reference")]
 FENCE = re.compile(r"^```(\S*)(.*)$")
 TIMEOUT = 20
 SHOWN_HOME = "/home/you"
@@ -192,7 +193,8 @@ def main():
         print(f"FAIL no OrvanNT at {program}: build it first (tools/quickstart)")
         print("0 passed, 1 failed")
         return 1
-    pages = options.pages or sorted(glob.glob(os.path.join(GUIDE, "*.md")))
+    pages = options.pages or [page for folder in PAGES
+                              for page in sorted(glob.glob(os.path.join(folder, "*.md")))]
     failures, passed, skipped = [], 0, 0
     for page in pages:
         page_failures, page_passed, page_skipped = check_page(os.path.abspath(page), program)
