@@ -106,8 +106,7 @@ public:
                 if (!Assign(item.variable, cx_, number.get()))
                     return false;
             } else if (item.kind == Marshalled::Structure) {
-                if (!UnpackValue(cx_, item.description, item.data.get(), item.variable,
-                                 bigEndian_))
+                if (!UnpackValue(cx_, item.description, item.data.get(), item.variable, bigEndian_))
                     return false;
             }
         }
@@ -265,8 +264,8 @@ int BuiltinDynamicLink(InterpContext* cx) {
     CallBuilder call(cx);
     if (!call.Build())
         return 0;
-    uint32_t result = CallProcedure(address, convention, call.arguments().data(),
-                                    call.arguments().size());
+    uint32_t result =
+        CallProcedure(address, convention, call.arguments().data(), call.arguments().size());
     if (call.CopyBack())
         ReturnInt(cx, static_cast<int32_t>(result));
     return 0;

@@ -54,8 +54,7 @@ uint32_t CallWithWords(ProcedureAddress procedure, const uint32_t* words, size_t
                  "fnstcw %[control]\n\t"
                  "fninit\n\t"
                  "fldcw %[control]\n\t"
-                 : "=a"(result), "+c"(count), "+S"(words), "+d"(procedure),
-                   [control] "+m"(control)
+                 : "=a"(result), "+c"(count), "+S"(words), "+d"(procedure), [control] "+m"(control)
                  :
                  : "edi", "memory", "cc");
     return result;
