@@ -65,33 +65,57 @@ class CallTest : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(CallTest, PassesTheArgumentsInOrder) {
     const CallCase& c = GetParam();
-    uint32_t result = CallProcedure(c.procedure, c.convention, c.arguments.data(), c.arguments.size());
+    uint32_t result =
+        CallProcedure(c.procedure, c.convention, c.arguments.data(), c.arguments.size());
     EXPECT_EQ(static_cast<int32_t>(result), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DynamicLibraryTest, CallTest,
-    ::testing::Values(
-        CallCase{"cdecl", AddressOf(CombineCdecl), CallingConvention::Cdecl,
-                 {Integer(1), Integer(2), Integer(3)}, 123},
-        CallCase{"stdcall", AddressOf(CombineStdcall), CallingConvention::Stdcall,
-                 {Integer(1), Integer(2), Integer(3)}, 123},
-        CallCase{"pascal", AddressOf(CombinePascal), CallingConvention::Pascal,
-                 {Integer(1), Integer(2), Integer(3)}, 123},
-        CallCase{"cdecl double", AddressOf(ScaleCdecl), CallingConvention::Cdecl,
-                 {Integer(7), Float(2.75), Integer(4)}, 18},
-        // The double keeps its halves in memory order when the order of the
-        // arguments is turned round.
-        CallCase{"pascal double", AddressOf(ScalePascal), CallingConvention::Pascal,
-                 {Integer(7), Float(2.75), Integer(4)}, 18},
-        CallCase{"negative", AddressOf(CombineCdecl), CallingConvention::Cdecl,
-                 {Integer(-1), Integer(0), Integer(0)}, -100},
-        // More words than the procedures take: a STDCALL or PASCAL one
-        // removes too few, and the stack is put back all the same.
-        CallCase{"stdcall extra words", AddressOf(CombineStdcall), CallingConvention::Stdcall,
-                 {Integer(1), Integer(2), Integer(3), Integer(4), Integer(5)}, 123},
-        CallCase{"pascal extra words", AddressOf(CombinePascal), CallingConvention::Pascal,
-                 {Integer(1), Integer(2), Integer(3), Integer(4), Integer(5)}, 345}),
+    ::testing::Values(CallCase{"cdecl",
+                               AddressOf(CombineCdecl),
+                               CallingConvention::Cdecl,
+                               {Integer(1), Integer(2), Integer(3)},
+                               123},
+                      CallCase{"stdcall",
+                               AddressOf(CombineStdcall),
+                               CallingConvention::Stdcall,
+                               {Integer(1), Integer(2), Integer(3)},
+                               123},
+                      CallCase{"pascal",
+                               AddressOf(CombinePascal),
+                               CallingConvention::Pascal,
+                               {Integer(1), Integer(2), Integer(3)},
+                               123},
+                      CallCase{"cdecl double",
+                               AddressOf(ScaleCdecl),
+                               CallingConvention::Cdecl,
+                               {Integer(7), Float(2.75), Integer(4)},
+                               18},
+                      // The double keeps its halves in memory order when the order of the
+                      // arguments is turned round.
+                      CallCase{"pascal double",
+                               AddressOf(ScalePascal),
+                               CallingConvention::Pascal,
+                               {Integer(7), Float(2.75), Integer(4)},
+                               18},
+                      CallCase{"negative",
+                               AddressOf(CombineCdecl),
+                               CallingConvention::Cdecl,
+                               {Integer(-1), Integer(0), Integer(0)},
+                               -100},
+                      // More words than the procedures take: a STDCALL or PASCAL one
+                      // removes too few, and the stack is put back all the same.
+                      CallCase{"stdcall extra words",
+                               AddressOf(CombineStdcall),
+                               CallingConvention::Stdcall,
+                               {Integer(1), Integer(2), Integer(3), Integer(4), Integer(5)},
+                               123},
+                      CallCase{"pascal extra words",
+                               AddressOf(CombinePascal),
+                               CallingConvention::Pascal,
+                               {Integer(1), Integer(2), Integer(3), Integer(4), Integer(5)},
+                               345}),
     NamedBy<&CallCase::name>());
 
 TEST(DynamicLibraryTest, PassesBuffersByAddress) {
@@ -108,9 +132,9 @@ TEST(DynamicLibraryTest, TakesAnyNumberOfArguments) {
     std::vector<ForeignArgument> arguments{Integer(2000)};
     for (int i = 1; i <= 2000; ++i)
         arguments.push_back(Integer(i));
-    EXPECT_EQ(CallProcedure(AddressOf(Sum), CallingConvention::Cdecl, arguments.data(),
-                            arguments.size()),
-              2000u * 2001 / 2);
+    EXPECT_EQ(
+        CallProcedure(AddressOf(Sum), CallingConvention::Cdecl, arguments.data(), arguments.size()),
+        2000u * 2001 / 2);
 }
 
 TEST(DynamicLibraryTest, PutsTheStackBackWhenTheProcedureRemovesTooMany) {
