@@ -88,3 +88,16 @@ EXPORT int FpuValuesLeft(void) {
         used += ((tags >> (2 * i)) & 3) != 3;
     return used;
 }
+
+/* Reads the 32-bit number at *word and writes 0x11223344 there. */
+EXPORT int ExchangeWord(int* word) {
+    int old = *word;
+    *word = 0x11223344;
+    return old;
+}
+
+/* Copies the text at from to to, as strcpy does; its length. */
+EXPORT int CopyText(char* to, const char* from) {
+    strcpy(to, from);
+    return (int)strlen(to);
+}
