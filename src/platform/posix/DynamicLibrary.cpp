@@ -20,7 +20,9 @@ bool IsBareBaseName(const char* name) {
 } // namespace
 
 LibraryHandle LoadDynamicLibrary(const char* name, uint32_t* error) {
-    LibraryHandle library = Open(name);
+    // dlopen takes an empty name for the program itself, which names no
+    // module on Windows.
+    LibraryHandle library = *name ? Open(name) : nullptr;
     if (!library && IsBareBaseName(name))
         library = Open("lib" + std::string(name) + ".so");
     if (!library)

@@ -183,6 +183,10 @@ TEST(DynamicLibraryTest, FindsProceduresAndTellsWhatIsMissing) {
     uint32_t error = 0;
     EXPECT_EQ(LoadDynamicLibrary("no_such_module_here", &error), nullptr);
     EXPECT_EQ(error, ModuleNotFoundError);
+    // Not the program itself, as dlopen would have it.
+    error = 0;
+    EXPECT_EQ(LoadDynamicLibrary("", &error), nullptr);
+    EXPECT_NE(error, 0u);
 
     error = 0;
     LibraryHandle library = LoadDynamicLibrary(SystemModule, &error);
