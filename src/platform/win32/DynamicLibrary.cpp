@@ -63,9 +63,16 @@ uint32_t CallWithWords(ProcedureAddress procedure, const uint32_t* words, size_t
 } // namespace
 
 LibraryHandle LoadDynamicLibrary(const char* name, uint32_t* error) {
+    // A module that cannot be loaded is a script error, not a dialog box
+    // waiting for someone to close it.
+    DWORD oldMode = 0;
+    bool modeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode);
     HMODULE module = LoadLibraryA(name);
+    DWORD lastError = GetLastError();
+    if (modeSet)
+        SetThreadErrorMode(oldMode, nullptr);
     if (!module)
-        *error = GetLastError();
+        *error = lastError;
     return module;
 }
 
