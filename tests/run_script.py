@@ -20,9 +20,13 @@ Files under a folder named "fixtures" are data for the scripts, not tests.
 
 In values, {script} and {dir} stand for the script's full path and its
 directory as the program sees them (a Z: path with backslashes under Wine),
-and {version} for the version the banner shows (from the top CMakeLists.txt).
-The script runs in its own directory. A first line that starts with "#!" is
-the script's own, before its header.
+{library-dir} for the directory of the test library, and {version} for the
+version the banner shows (from the top CMakeLists.txt). The script runs in its
+own directory. A first line that starts with "#!" is the script's own, before
+its header.
+
+With --library, the environment variable ORVAN_TEST_LIBRARY holds the path
+of the library that the DynamicLink scripts call, as the program sees it.
 """
 import argparse
 import os
@@ -67,6 +71,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--wineprefix")
+    parser.add_argument("--library")
     parser.add_argument("script")
     options = parser.parse_args()
 
@@ -84,9 +89,14 @@ def main():
             directory = os.path.join(directory, value.strip())
     shown_script = windows_path(script) if options.wine else script
     shown_dir = windows_path(directory) if options.wine else directory
+    library = os.path.abspath(options.library) if options.library else ""
+    library_dir = os.path.dirname(library)
+    if options.wine and library:
+        library, library_dir = windows_path(library), windows_path(library_dir)
 
     def expand(text):
         return (text.replace("{script}", shown_script).replace("{dir}", shown_dir)
+                .replace("{library-dir}", library_dir)
                 .replace("{version}", banner_version()))
 
     expected_exit = 0
@@ -121,6 +131,8 @@ def main():
         environment.update(WINEPREFIX=options.wineprefix, WINEDEBUG="-all",
                            WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win32")
         environment.pop("DISPLAY", None)
+    if library:
+        environment["ORVAN_TEST_LIBRARY"] = library
     for key, value in header:
         if key == "env":
             name, _, text = expand(value).partition("=")

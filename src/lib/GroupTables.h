@@ -20,6 +20,11 @@ extern const BuiltinEntry TimeBuiltins[];
 // _BigEndianMode to 0 in the context's own global scope.
 GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState);
 
+// The system group keeps the modules DynamicLink loaded in the context and
+// frees them, newest first, when the context ends.
+GroupState* ConstructSystemState(InterpContext* cx, GroupState* parentState);
+void DestroySystemState(InterpContext* cx, GroupState* state);
+
 // The stream group keeps the context's stream table.
 GroupState* ConstructStreamState(InterpContext* cx, GroupState* parentState);
 void DestroyStreamState(InterpContext* cx, GroupState* state);

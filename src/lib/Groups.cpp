@@ -88,10 +88,9 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     // 5. errno reads as a call, so that it always shows the latest value.
     DefineText(cx, "errno", "__errno()");
     RegisterGroup(cx, DiagnosticBuiltins, nullptr, nullptr);
-    // 6. FIXME: the system group keeps the modules its run loaded, once
-    // DynamicLink exists.
+    // 6. The system group keeps the modules DynamicLink loaded.
     DefineAll(cx, CallingConventions);
-    RegisterGroup(cx, SystemBuiltins, nullptr, nullptr);
+    RegisterGroup(cx, SystemBuiltins, ConstructSystemState, DestroySystemState);
     // 7.
     RegisterGroup(cx, VarArgBuiltins, nullptr, nullptr);
     // 8. The stream group keeps the stream table and sets stdin, stdout and

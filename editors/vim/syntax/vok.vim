@@ -21,11 +21,11 @@ syn keyword vokBuiltin contained __errno abort abs acos asctime asin assert
 syn keyword vokBuiltin contained atan atan2 atexit atof atoi atol BLObGet
 syn keyword vokBuiltin contained BLObPut BLObSize bsearch byte ceil clearerr
 syn keyword vokBuiltin contained clock cos cosh ctime DataDimension DataType
-syn keyword vokBuiltin contained defined difftime div ESet exit exp fabs fclose
-syn keyword vokBuiltin contained feof ferror fflush fgetc fgetpos fgets float
-syn keyword vokBuiltin contained floor fmod fopen fprintf fputc fputs fread
-syn keyword vokBuiltin contained freopen frexp fscanf fseek fsetpos ftell
-syn keyword vokBuiltin contained function fwrite GetArraySpan getc getch
+syn keyword vokBuiltin contained defined difftime div DynamicLink ESet exit exp
+syn keyword vokBuiltin contained fabs fclose feof ferror fflush fgetc fgetpos
+syn keyword vokBuiltin contained fgets float floor fmod fopen fprintf fputc
+syn keyword vokBuiltin contained fputs fread freopen frexp fscanf fseek fsetpos
+syn keyword vokBuiltin contained ftell function fwrite GetArraySpan getc getch
 syn keyword vokBuiltin contained getchar getche getenv gets GetStructureMembers
 syn keyword vokBuiltin contained gmtime integer Interpret isalnum isalpha
 syn keyword vokBuiltin contained isascii iscntrl isdigit isgraph islower
