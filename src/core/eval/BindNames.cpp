@@ -10,27 +10,55 @@
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
-void AppendLocalName(FunctionDef* function, const char* name) {
-    function->localNames = static_cast<char**>(ReallocateOrDie(
-        function->localNames, sizeof(char*) * size_t(function->localNameCount + 1)));
-    function->localNames[function->localNameCount++] = CopyText(name);
-}
-
-int32_t FindLocalName(const FunctionDef* function, const char* name) {
-    for (int32_t i = 0; i < function->localNameCount; ++i) {
-        if (EqualFolded(function->localNames[i], name))
-            return i;
+// The parameter and local names of the function being bound, with an index
+// by folded name: a function with ten thousand locals binds in linear time.
+class LocalNames {
+public:
+    explicit LocalNames(FunctionDef* function) : function_(function) {
+        for (int32_t i = 0; i < function->localNameCount; ++i)
+            index_.emplace(Folded(function->localNames[i]), i);
     }
-    return -1;
-}
+
+    void Append(const char* name) {
+        // Room for twice as many each time the count reaches a power of two.
+        int32_t count = function_->localNameCount;
+        if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) {
+            size_t room = count == 0 ? 4 : size_t(count) * 2;
+            function_->localNames =
+                static_cast<char**>(ReallocateOrDie(function_->localNames, sizeof(char*) * room));
+        }
+        function_->localNames[count] = CopyText(name);
+        function_->localNameCount = count + 1;
+        index_.emplace(Folded(name), count);
+    }
+
+    // The first name equal to `name` (letter case ignored), or -1.
+    int32_t Find(const char* name) const {
+        auto found = index_.find(Folded(name));
+        return found == index_.end() ? -1 : found->second;
+    }
+
+private:
+    static std::string Folded(const char* name) {
+        std::string key = name;
+        for (char& c : key)
+            c = FoldCase(c);
+        return key;
+    }
+
+    FunctionDef* function_;
+    std::unordered_map<std::string, int32_t> index_;
+};
 
 // The declaration runs from the call-open token that carries the function's
 // name to its partner, just before the body; its names are the parameters.
 // Once they are copied the declaration is no longer needed.
-void TakeParameters(FunctionDef* function) {
+void TakeParameters(FunctionDef* function, LocalNames* names) {
     TokenNode* close = PrevSignificant(function->bodyOpen);
     if (!close || close->code != TOK_CALL_CLOSE || !close->partner)
         return;
@@ -38,7 +66,7 @@ void TakeParameters(FunctionDef* function) {
     int32_t parameters = 0;
     for (TokenNode* node = open->next; node && node != close; node = node->next) {
         if (node->code == TOK_NAME) {
-            AppendLocalName(function, node->operand.text);
+            names->Append(node->operand.text);
             ++parameters;
         }
     }
@@ -66,11 +94,11 @@ void MakeValue(TokenNode* node, Value* value) {
     node->operand.value = value;
 }
 
-[[nodiscard]] bool BindName(FunctionDef* function, InterpContext* cx, TokenNode* node,
-                            bool isGlobalInitialization) {
+[[nodiscard]] bool BindName(FunctionDef* function, LocalNames* names, InterpContext* cx,
+                            TokenNode* node, bool isGlobalInitialization) {
     const char* name = node->operand.text;
     if (!isGlobalInitialization) {
-        int32_t index = FindLocalName(function, name);
+        int32_t index = names->Find(name);
         if (index >= 0) {
             MakeLocal(node, index < function->parameterCount ? -(index + 1)
                                                              : index - function->parameterCount);
@@ -91,7 +119,7 @@ void MakeValue(TokenNode* node, Value* value) {
     } else {
         // Not a global now, so a local for good, even if such a global
         // appears later.
-        AppendLocalName(function, name);
+        names->Append(name);
         MakeLocal(node, function->localNameCount - 1 - function->parameterCount);
     }
     return true;
@@ -101,11 +129,12 @@ void MakeValue(TokenNode* node, Value* value) {
 
 bool BindNames(FunctionDef* function, InterpContext* cx) {
     bool isGlobalInitialization = std::strcmp(function->name, GlobalInitializationName) == 0;
+    LocalNames names(function);
     if (!isGlobalInitialization && function->parameterCount == 0 && function->localNameCount == 0)
-        TakeParameters(function);
+        TakeParameters(function, &names);
     TokenNode* end = function->bodyOpen->partner;
     for (TokenNode* node = function->bodyOpen->next; node && node != end; node = node->next) {
-        if (node->code == TOK_NAME && !BindName(function, cx, node, isGlobalInitialization))
+        if (node->code == TOK_NAME && !BindName(function, &names, cx, node, isGlobalInitialization))
             return false;
     }
     function->prepared = 1;

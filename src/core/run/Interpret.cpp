@@ -31,28 +31,6 @@ ArgumentVector ProgramPathOnly() {
     return arguments;
 }
 
-// Appends the Owned entries of `from` to `to`, so that variables made in a
-// scope that is going away live on in the one below.
-void MoveOwnedEntries(Scope* from, Scope* to) {
-    ScopeEntry** link = &from->head;
-    while (ScopeEntry* entry = *link) {
-        if (entry->kind != ScopeEntryKind::Owned) {
-            link = &entry->next;
-            continue;
-        }
-        *link = entry->next;
-        entry->next = nullptr;
-        if (to->tail)
-            to->tail->next = entry;
-        else
-            to->head = entry;
-        to->tail = entry;
-    }
-    from->tail = nullptr;
-    for (ScopeEntry* entry = from->head; entry; entry = entry->next)
-        from->tail = entry;
-}
-
 // The caller's parameters and locals as aliases in a scope laid over the
 // child's globals, so the code reads and writes them as globals.
 Scope* CallerLocalsScope(InterpContext* child, InterpContext* caller) {
