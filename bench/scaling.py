@@ -111,7 +111,7 @@ def compile_source(n):
     size = 0
     k = 0
     while size < n:
-        body = "".join("    v%d = v%d * 3 + %d; if (v%d > 100) v%d = 0;\n" % (j, j, j, j, j)
+        body = "".join("    w%d = v0 * 3 + %d; if (w%d > 100) v0 = w%d - 7;\n" % (j, j, j, j)
                        for j in range(20))
         text = "f%d(v0)\n{\n%s    return v0;\n}\n" % (k, body)
         parts.append(text)

@@ -33,7 +33,7 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
     if (*commandText) {
         bool quoted = StripEnclosingQuotes(commandText);
         int flags = quoted ? INTERP_TEXT : INTERP_FILE | INTERP_TEXT;
-        InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
+        InterpretSource(top, commandText, true, flags, nullptr, &exitCode, true);
         if (QuitRequested())
             exitCode = 255; // the program was told to quit: the run did not finish
     } else {

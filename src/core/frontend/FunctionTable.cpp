@@ -90,7 +90,23 @@ FunctionTable* NewFunctionTable(FunctionTable* parent) {
     return table;
 }
 
+void LeaveToProcessExit(FunctionTable* table) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)table;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    (void)table;
+#else
+    table->leftToExit = true;
+#endif
+#else
+    table->leftToExit = true;
+#endif
+}
+
 void DestroyFunctionTable(FunctionTable* table) {
+    if (table->leftToExit)
+        return;
     // Nothing runs any more when a table goes with its context.
     for (FunctionDef* def : table->entries)
         FreeFunctionDef(def);

@@ -53,10 +53,16 @@ struct FunctionTable {
     std::vector<FunctionDef*> retired;
     size_t sweepAt = 0;
     FunctionTable* parent = nullptr;
+    bool leftToExit = false; // see LeaveToProcessExit
 };
 
 FunctionTable* NewFunctionTable(FunctionTable* parent);
 void DestroyFunctionTable(FunctionTable* table);
+// For the table of a run after which the process ends: destroying it then
+// leaves its definitions and token lists to the exit, which frees them at
+// once instead of node by node. Not in a sanitizer build, where every block
+// left over counts as a leak.
+void LeaveToProcessExit(FunctionTable* table);
 
 // A script definition owning the list that `bodyOpen` belongs to.
 FunctionDef* NewScriptFunction(TokenNode* bodyOpen);

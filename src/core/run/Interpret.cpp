@@ -112,7 +112,7 @@ bool RunFunction(InterpContext* child, FunctionDef* function, Value* argc, Value
 } // namespace
 
 bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int flags,
-                     InterpContext* caller, int* exitCode) {
+                     InterpContext* caller, int* exitCode, bool endsProcess) {
     char* copy = CopyText(text);
     TrimBlanks(copy);
     int mode = flags & (INTERP_FILE | INTERP_TEXT);
@@ -178,6 +178,8 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
         parent->screen->ScriptFileEnded(child);
     FreeArguments(&arguments);
     RemoveCallerLocalsScope(child, callerLocals);
+    if (endsProcess && (child->ownMask & OwnFunctions))
+        LeaveToProcessExit(child->functions);
     DestroyContext(child);
     if (setAsideGlobals) {
         // What a loaded run defined stays in the calling run.
