@@ -102,7 +102,7 @@ MEMORY_CASES = [
      "local a = {} for i = 0, %(n)d - 1 do a[i] = {x = i, y = i, z = i, w = i} end print(a[%(n)d - 1].w)\n",
      "a = [{'x': i, 'y': i, 'z': i, 'w': i} for i in range(%(n)d)]\nprint(a[-1]['w'])\n"),
 ]
-MEMORY_SIZES = (100000, 200000)
+MEMORY_SIZES = (250000, 1000000)
 
 
 def compile_source(n):
