@@ -4,24 +4,26 @@
 #include "base/Text.h"
 #include "core/eval/EnvironmentScope.h"
 #include "core/eval/InterpContext.h"
+#include "core/eval/NameIndex.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
 // The parameter and local names of the function being bound, with an index
-// by folded name: a function with ten thousand locals binds in linear time.
+// by folded name (open addressing; each slot keeps the hash beside the name's
+// number, so that a probe rarely touches a name): a function with ten
+// thousand locals binds in linear time.
 class LocalNames {
 public:
     explicit LocalNames(FunctionDef* function) : function_(function) {
         for (int32_t i = 0; i < function->localNameCount; ++i)
-            index_.emplace(Folded(function->localNames[i]), i);
+            Place(function->localNames[i], i);
     }
 
     void Append(const char* name) {
@@ -34,25 +36,54 @@ public:
         }
         function_->localNames[count] = CopyText(name);
         function_->localNameCount = count + 1;
-        index_.emplace(Folded(name), count);
+        Place(function_->localNames[count], count);
     }
 
     // The first name equal to `name` (letter case ignored), or -1.
     int32_t Find(const char* name) const {
-        auto found = index_.find(Folded(name));
-        return found == index_.end() ? -1 : found->second;
+        if (slots_.empty())
+            return -1;
+        uint32_t hash = FoldedNameHash(name);
+        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (slot.number < 0)
+                return -1;
+            if (slot.hash == hash && SameFoldedName(function_->localNames[slot.number], name))
+                return slot.number;
+        }
     }
 
 private:
-    static std::string Folded(const char* name) {
-        std::string key = name;
-        for (char& c : key)
-            c = FoldCase(c);
-        return key;
+    struct Slot {
+        uint32_t hash;
+        int32_t number; // -1: empty
+    };
+
+    void Place(const char* name, int32_t number) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            std::vector<Slot> old(slots_.size() < 8 ? 16 : slots_.size() * 2, Slot{0, -1});
+            old.swap(slots_);
+            used_ = 0;
+            for (const Slot& slot : old) {
+                if (slot.number >= 0)
+                    Insert(slot.hash, slot.number);
+            }
+        }
+        if (Find(name) < 0)
+            Insert(FoldedNameHash(name), number);
+    }
+
+    void Insert(uint32_t hash, int32_t number) {
+        size_t at = hash & (slots_.size() - 1);
+        while (slots_[at].number >= 0)
+            at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = Slot{hash, number};
+        ++used_;
     }
 
     FunctionDef* function_;
-    std::unordered_map<std::string, int32_t> index_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
 };
 
 // The declaration runs from the call-open token that carries the function's
