@@ -21,6 +21,13 @@ inline uint32_t FoldedNameHash(const char* name) {
     uint32_t hash = 2166136261u;
     for (; *name; ++name)
         hash = (hash ^ static_cast<unsigned char>(FoldCase(*name))) * 16777619u;
+    // Names that differ only in their last characters (m1, m2, ...) must
+    // not fill neighbouring slots: the low bits pick the slot.
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35u;
+    hash ^= hash >> 16;
     return hash;
 }
 
