@@ -90,7 +90,7 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
             flags = INTERP_TEXT;
         else if (NamesStandardInput(commandText))
             flags = INTERP_FILE;
-        InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
+        InterpretSource(top, commandText, true, flags, nullptr, &exitCode, true);
         if (QuitRequested())
             exitCode = 255; // the program was told to quit: the run did not finish
     } else {

@@ -50,6 +50,8 @@ struct SortJob {
     bool failed = false;
 
     ~SortJob() {
+        if (compare)
+            ReleaseFunction(compare);
         for (SortItem& item : items) {
             if (item.value) {
                 DropBinding(item.value);
@@ -205,6 +207,8 @@ bool PrepareJob(InterpContext* cx, uint32_t arrayIndex, int countIndex, uint32_t
     job->compare = FindFunction(cx, name, true);
     if (!job->compare)
         return false;
+    // Held like a running call: the comparison may redefine it meanwhile.
+    HoldFunction(job->compare);
     int64_t available = int64_t(GetSpan(*array, nullptr)) + 1;
     if (count < 0 && countIndex < 0)
         count = available;

@@ -33,7 +33,7 @@ void RaiseOne(DataBlock* block) {
     } else if (dimensions == 1) {
         // The elements are discarded; every stored index gets a fresh row.
         ReleaseSlots(block, Storage(block), block->firstIndex, block->length);
-        FreeElements(block->storage.elements);
+        FreeBlockElements(block);
         block->dimensions = 2;
         block->storage.elements =
             block->length ? AllocateElements(size_t(block->length) * SlotSize(block)) : nullptr;
@@ -71,7 +71,7 @@ void SetBlockType(DataBlock* block, uint8_t type) {
     } else if (block->dimensions == 1) {
         // The slot size changes with the type; the slots start over at zero.
         ReleaseSlots(block, Storage(block), block->firstIndex, block->length);
-        FreeElements(block->storage.elements);
+        FreeBlockElements(block);
         block->type = type;
         block->elementSize = ElementSizeOf(type);
         block->storage.elements =

@@ -9,19 +9,43 @@
 
 namespace {
 
-void LinkParent(DataBlock* sub, DataBlock* parent, int32_t index) {
-    sub->parents = new ParentLink{sub->parents, parent, index};
+// The link of `parent` moves to the front of the list when found: the
+// parent that linked or unlinked last is the likeliest next.
+ParentLink** FindLink(DataBlock* sub, DataBlock* parent) {
+    for (ParentLink** link = &sub->parents; *link; link = &(*link)->next) {
+        if ((*link)->parent == parent)
+            return link;
+    }
+    return nullptr;
 }
 
-void UnlinkParent(DataBlock* sub, DataBlock* parent, int32_t index) {
-    for (ParentLink** link = &sub->parents; *link; link = &(*link)->next) {
-        if ((*link)->parent == parent && (*link)->index == index) {
-            ParentLink* gone = *link;
-            *link = gone->next;
-            delete gone;
-            return;
-        }
+void LinkParent(DataBlock* sub, DataBlock* parent) {
+    ParentLink** found = FindLink(sub, parent);
+    if (!found) {
+        sub->parents = new ParentLink{sub->parents, parent, 1};
+        return;
     }
+    ParentLink* link = *found;
+    ++link->count;
+    if (found != &sub->parents) {
+        *found = link->next;
+        link->next = sub->parents;
+        sub->parents = link;
+    }
+}
+
+void UnlinkParent(DataBlock* sub, DataBlock* parent) {
+    ParentLink** found = FindLink(sub, parent);
+    if (!found)
+        return;
+    ParentLink* link = *found;
+    *found = link->next;
+    if (--link->count == 0) {
+        delete link;
+        return;
+    }
+    link->next = sub->parents;
+    sub->parents = link;
 }
 
 // The storage size of `length` slots. Beyond what one block may hold (and
@@ -48,7 +72,7 @@ void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count)
         auto* slots = reinterpret_cast<SubArrayRef*>(at);
         for (size_t i = 0; i < count; ++i) {
             DataBlock* sub = NewBlock(block->type, block->dimensions - 1, block->isString);
-            LinkParent(sub, block, static_cast<int32_t>(index + int64_t(i)));
+            LinkParent(sub, block);
             slots[i] = SubArrayRef{sub, 0};
         }
     } else if (block->type == TypeStructure) {
@@ -64,7 +88,7 @@ void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t cou
     if (block->dimensions >= 2) {
         auto* slots = reinterpret_cast<SubArrayRef*>(at);
         for (size_t i = 0; i < count; ++i) {
-            UnlinkParent(slots[i].block, block, static_cast<int32_t>(index + int64_t(i)));
+            UnlinkParent(slots[i].block, block);
             ReleaseBlock(slots[i].block);
         }
     } else if (block->type == TypeStructure) {
@@ -112,6 +136,13 @@ void ReleaseBlock(DataBlock* block) {
     FreeBlockRecord(block);
 }
 
+void FreeBlockElements(DataBlock* block) {
+    if (block->storage.elements)
+        FreeElements(ElementAllocation(block));
+    block->storage.elements = nullptr;
+    block->frontRoom = 0;
+}
+
 void GrowStorage(DataBlock* block, int32_t index) {
     int64_t wanted = index;
     int64_t first = block->firstIndex;
@@ -120,19 +151,39 @@ void GrowStorage(DataBlock* block, int32_t index) {
     size_t oldBytes = size_t(block->length) * slot;
     if (wanted < first) {
         int64_t extra = first - wanted;
-        size_t newBytes = StorageBytes(block, int64_t(block->length) + extra);
-        auto* storage = static_cast<unsigned char*>(
-            ReallocateElements(block->storage.elements, oldBytes, newBytes));
-        std::memmove(storage + size_t(extra) * slot, storage, oldBytes);
+        auto* storage = static_cast<unsigned char*>(block->storage.elements);
+        if (uint64_t(extra) > block->frontRoom) {
+            // Room for as many slots again as the block has, so that growing
+            // one slot at a time at the front moves each slot a bounded
+            // number of times.
+            int64_t room = extra + (int64_t(block->length) < 16 ? 16 : int64_t(block->length));
+            if (room > int64_t(UINT32_MAX) - int64_t(block->length))
+                room = extra;
+            size_t roomBytes = StorageBytes(block, room);
+            StorageBytes(block, int64_t(block->length) + room); // the limit on the total
+            auto* fresh = static_cast<unsigned char*>(AllocateElements(roomBytes + oldBytes));
+            if (oldBytes)
+                std::memcpy(fresh + roomBytes, storage, oldBytes);
+            FreeBlockElements(block);
+            storage = fresh + roomBytes;
+            block->frontRoom = static_cast<uint32_t>(room);
+        }
+        storage -= size_t(extra) * slot;
+        block->frontRoom -= static_cast<uint32_t>(extra);
         InitSlots(block, storage, wanted, size_t(extra));
         block->storage.elements = storage;
         block->firstIndex = index;
         block->length += static_cast<uint32_t>(extra);
     } else if (wanted > last) {
         int64_t extra = wanted - last;
+        size_t roomBytes = size_t(block->frontRoom) * slot;
         size_t newBytes = StorageBytes(block, int64_t(block->length) + extra);
-        auto* storage = static_cast<unsigned char*>(
-            ReallocateElements(block->storage.elements, oldBytes, newBytes));
+        StorageBytes(block, int64_t(block->length) + extra + block->frontRoom);
+        auto* allocation = static_cast<unsigned char*>(
+            block->storage.elements ? ElementAllocation(block) : nullptr);
+        auto* storage = static_cast<unsigned char*>(ReallocateElements(
+                            allocation, roomBytes + oldBytes, roomBytes + newBytes)) +
+                        roomBytes;
         if (block->dimensions == 1 && block->type != TypeStructure)
             std::memset(storage + oldBytes, 0, newBytes - oldBytes); // numbers start as zero
         else
@@ -153,10 +204,10 @@ void ReplaceSubArray(DataBlock* parent, int32_t index, DataBlock* sub, int32_t p
     if (slot->block == sub)
         return;
     RetainBlock(sub);
-    LinkParent(sub, parent, index);
+    LinkParent(sub, parent);
     DataBlock* old = slot->block;
     slot->block = sub;
-    UnlinkParent(old, parent, index);
+    UnlinkParent(old, parent);
     ReleaseBlock(old);
     // The array now contains storage that came from elsewhere; both sides
     // must agree on the type and the mark again.
@@ -173,8 +224,7 @@ void ReleaseBlockStorage(DataBlock* block) {
         return;
     ReleaseSlots(block, static_cast<unsigned char*>(block->storage.elements), block->firstIndex,
                  block->length);
-    FreeElements(block->storage.elements);
-    block->storage.elements = nullptr;
+    FreeBlockElements(block);
     block->length = 0;
 }
 
@@ -208,7 +258,7 @@ void SetBlockSpan(DataBlock* block, int64_t low, int64_t high) {
         InitSlots(block, fresh + size_t(keepHigh + 1 - low) * slot, keepHigh + 1,
                   size_t(high - keepHigh));
     }
-    FreeElements(old);
+    FreeBlockElements(block);
     block->storage.elements = fresh;
     block->firstIndex = static_cast<int32_t>(low);
     block->length = static_cast<uint32_t>(high - low + 1);
@@ -227,9 +277,7 @@ void ReleaseValueRecord(Value* value) {
     if (spareHandles.count < spareHandles.limit && block->refCount == 1 && block->dimensions == 1 &&
         block->type != TypeStructure && !block->parents) {
         // Its storage goes; the pair is a scalar spare from now on.
-        if (block->storage.elements)
-            FreeElements(block->storage.elements);
-        block->storage.elements = nullptr;
+        FreeBlockElements(block);
         block->dimensions = 0;
         spareHandles.handles[spareHandles.count++] = value;
         return;

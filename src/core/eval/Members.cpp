@@ -1,11 +1,12 @@
 // Structure members: named handles kept in creation order.
 #include "base/Memory.h"
 #include "base/Text.h"
+#include "core/eval/NameIndex.h"
 #include "core/eval/ValueBlocks.h"
 
 #include <cstring>
 
-MemberList* NewMemberList() { return new MemberList{nullptr, nullptr}; }
+MemberList* NewMemberList() { return new MemberList{nullptr, nullptr, nullptr}; }
 
 void FreeMemberList(MemberList* members) {
     ClearMembers(members);
@@ -18,16 +19,23 @@ void ClearMembers(MemberList* members) {
     // only through the list, which must then look empty, not half freed.
     members->head = nullptr;
     members->tail = nullptr;
+    if (members->index)
+        FreeMemory(members->index);
+    members->index = nullptr;
     while (member) {
         Member* next = member->next;
         if (member->value->Bindings() > 1)
             DropBinding(member->value); // a running call holds it and releases it
         else
             ReleaseValue(member->value);
-        FreeMemory(member->name);
-        delete member;
+        FreeMemory(member);
         member = next;
     }
+}
+
+Value* IndexedMember(const MemberList* members, const char* name) {
+    Member* member = members->index->Find(name);
+    return member ? member->value : nullptr;
 }
 
 MemberList* MembersOf(Value* value) {
@@ -51,12 +59,19 @@ namespace {
                                    int dimensions) {
     Value* value = NewValue(type, dimensions);
     AddBinding(value); // the entry's own binding
-    auto* member = new Member{nullptr, CopyText(name), value};
+    // The name goes in the entry's own allocation: one allocation per member.
+    size_t length = std::strlen(name);
+    auto* member = static_cast<Member*>(AllocateOrDie(sizeof(Member) + length + 1));
+    member->next = nullptr;
+    member->name = reinterpret_cast<char*>(member + 1);
+    std::memcpy(member->name, name, length + 1);
+    member->value = value;
     if (members->tail)
         members->tail->next = member;
     else
         members->head = member;
     members->tail = member;
+    IndexAppended(&members->index, members->head, member);
     return value;
 }
 

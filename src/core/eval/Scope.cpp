@@ -2,6 +2,7 @@
 
 #include "base/Memory.h"
 #include "base/Text.h"
+#include "core/eval/NameIndex.h"
 #include "core/eval/Value.h"
 
 namespace {
@@ -13,6 +14,23 @@ void Append(Scope* scope, char* name, Value* value, ScopeEntryKind kind) {
     else
         scope->head = entry;
     scope->tail = entry;
+    IndexAppended(&scope->index, scope->head, entry);
+}
+
+void DropIndex(Scope* scope) {
+    if (scope->index)
+        FreeMemory(scope->index);
+    scope->index = nullptr;
+}
+
+// After entries went: an index of what is left, if it is long enough.
+void Reindex(Scope* scope) {
+    DropIndex(scope);
+    uint32_t count = 0;
+    for (ScopeEntry* entry = scope->head; entry && count < IndexedFrom; entry = entry->next)
+        ++count;
+    if (count >= IndexedFrom)
+        scope->index = NameIndex<ScopeEntry>::Build(scope->head);
 }
 
 } // namespace
@@ -29,6 +47,10 @@ void DestroyScope(Scope* scope) {
 }
 
 Value* FindLocalVariable(const Scope* scope, const char* name) {
+    if (scope->index) {
+        const ScopeEntry* entry = scope->index->Find(name);
+        return entry ? entry->value : nullptr;
+    }
     for (const ScopeEntry* entry = scope->head; entry; entry = entry->next) {
         if (EqualFolded(entry->name, name))
             return entry->value;
@@ -59,10 +81,36 @@ void AddAlias(Scope* scope, Value* value, const char* name) {
     Append(scope, const_cast<char*>(name), value, ScopeEntryKind::Alias);
 }
 
+void MoveOwnedEntries(Scope* from, Scope* to) {
+    ScopeEntry** link = &from->head;
+    bool moved = false;
+    while (ScopeEntry* entry = *link) {
+        if (entry->kind != ScopeEntryKind::Owned) {
+            link = &entry->next;
+            continue;
+        }
+        *link = entry->next;
+        entry->next = nullptr;
+        if (to->tail)
+            to->tail->next = entry;
+        else
+            to->head = entry;
+        to->tail = entry;
+        IndexAppended(&to->index, to->head, entry);
+        moved = true;
+    }
+    from->tail = nullptr;
+    for (ScopeEntry* entry = from->head; entry; entry = entry->next)
+        from->tail = entry;
+    if (moved)
+        Reindex(from);
+}
+
 void ClearScope(Scope* scope) {
     ScopeEntry* entry = scope->head;
     scope->head = nullptr;
     scope->tail = nullptr;
+    DropIndex(scope);
     while (entry) {
         ScopeEntry* next = entry->next;
         if (entry->kind == ScopeEntryKind::Owned) {

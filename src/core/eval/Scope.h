@@ -17,10 +17,16 @@ struct ScopeEntry {
     ScopeEntryKind kind;
 };
 
+template <class Entry> struct NameIndex;
+
 struct Scope {
     ScopeEntry* head = nullptr; // in creation order
     ScopeEntry* tail = nullptr; // the last entry, where the next one goes after
     Scope* parent = nullptr;    // searched after this one
+    // The entries by name once there are more than a few (NameIndex.h):
+    // binding a name costs the same with a hundred thousand globals as with
+    // ten.
+    NameIndex<ScopeEntry>* index = nullptr;
 };
 
 Scope* NewScope(Scope* parent);
@@ -41,6 +47,11 @@ Value* AddVariable(Scope* scope, const char* name);
 void AdoptVariable(Scope* scope, const char* name, Value* value);
 // Appends an Alias entry.
 void AddAlias(Scope* scope, Value* value, const char* name);
+
+// Moves the Owned entries of `from` to the end of `to`, in their order, so
+// that variables made in a scope that is going away live on in the one
+// below; the Alias entries stay.
+void MoveOwnedEntries(Scope* from, Scope* to);
 
 // Releases the names and values of the Owned entries and frees every entry.
 void ClearScope(Scope* scope);

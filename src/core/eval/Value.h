@@ -42,10 +42,15 @@ constexpr uint8_t ElementSizeOf(uint8_t type) {
 constexpr int MaxDimensions = 255;
 constexpr int MaxBindings = 0x7FFF;
 
-// The members of one structure, in creation order.
+template <class Entry> struct NameIndex;
+
+// The members of one structure, in creation order. A structure that passes
+// a handful of members also gets an index by name beside the list, so that
+// finding a member costs the same with a thousand members as with two.
 struct MemberList {
     Member* head;
     Member* tail;
+    NameIndex<Member>* index; // null while the list is short
 };
 
 // One slot of a block with two or more dimensions: a sub-array of one
@@ -55,12 +60,14 @@ struct SubArrayRef {
     int32_t position;
 };
 
-// A multi-dimensional block whose slot `index` refers to the block that holds
-// this link. Used only to carry type, dimension and string-mark changes up.
+// A multi-dimensional block with `count` slots that refer to the block that
+// holds this link. Used only to carry type, dimension and string-mark
+// changes up, so one link per parent is enough: a row shared by every slot
+// of an array links and unlinks each slot in constant time.
 struct ParentLink {
     ParentLink* next;
     DataBlock* parent;
-    int32_t index;
+    uint32_t count;
 };
 
 struct DataBlock {
@@ -78,6 +85,10 @@ struct DataBlock {
     } storage;
     uint32_t length;    // arrays: number of element slots
     int32_t firstIndex; // arrays: index of the first slot
+    // Arrays: spare slots allocated before the first one, so that growing at
+    // the front costs what growing at the end does (the allocation starts
+    // that many slots before `storage.elements`).
+    uint32_t frontRoom;
     ParentLink* parents;
 };
 
@@ -106,7 +117,7 @@ inline int64_t StoredSlotOffset(const DataBlock* block, int32_t position, int32_
 
 struct Member {
     Member* next;
-    char* name; // as first written
+    char* name; // as first written; kept in the same allocation as the entry
     Value* value;
 };
 
@@ -136,6 +147,7 @@ inline Value* TakeSpareHandle(uint8_t type) {
     block->storage.floatValue = 0;
     block->length = 0;
     block->firstIndex = 0;
+    block->frontRoom = 0;
     value->position = 0;
     value->bindingWord = 0;
     value->isLiteralText = 0;
@@ -362,8 +374,13 @@ inline bool SameMemberName(const char* a, const char* b) {
     return *a == *b;
 }
 
+// The member of that name through the index of a long list.
+Value* IndexedMember(const MemberList* members, const char* name);
+
 // The member of that name in the list; null when there is none.
 inline Value* ListedMember(const MemberList* members, const char* name) {
+    if (members->index)
+        return IndexedMember(members, name);
     for (Member* member = members->head; member; member = member->next) {
         if (SameMemberName(member->name, name))
             return member->value;

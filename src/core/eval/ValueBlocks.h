@@ -73,6 +73,14 @@ SubArrayRef* SubArrayAt(DataBlock* block, int32_t index);
 // `position`, moving the reference and the parent link from the old one.
 void ReplaceSubArray(DataBlock* parent, int32_t index, DataBlock* sub, int32_t position);
 
+// The start of the allocation that holds the block's slots, and its
+// release (the block is then without storage).
+inline void* ElementAllocation(const DataBlock* block) {
+    return static_cast<unsigned char*>(block->storage.elements) -
+           size_t(block->frontRoom) * SlotSize(block);
+}
+void FreeBlockElements(DataBlock* block);
+
 // Makes the block store exactly the absolute indices `low` to `high`.
 void SetBlockSpan(DataBlock* block, int64_t low, int64_t high);
 // Frees every slot and the element storage.

@@ -8,6 +8,8 @@
 #include "core/eval/InterpContext.h"
 #include "core/frontend/TokenNode.h"
 
+#include <unordered_set>
+
 const char GlobalInitializationName[] = ":Global Initialization:";
 
 namespace {
@@ -31,6 +33,29 @@ void FreeFunctionBody(FunctionDef* def) {
     def->localNameCount = 0;
 }
 
+// Frees the retired records that no running call holds and no resolved
+// call names. The walk covers every live token, so it runs only once the
+// list has grown by a share of them: each retirement pays a bounded part of
+// it, and what is kept stays in proportion to the code alive.
+void SweepRetired(FunctionTable* table) {
+    std::unordered_set<FunctionDef*> named;
+    VisitResolvedCalls(
+        [](FunctionDef* function, void* datum) {
+            static_cast<std::unordered_set<FunctionDef*>*>(datum)->insert(function);
+        },
+        &named);
+    size_t kept = 0;
+    for (FunctionDef* def : table->retired) {
+        if (def->activeCalls > 0 || named.count(def))
+            table->retired[kept++] = def;
+        else
+            FreeFunctionDef(def);
+    }
+    table->retired.resize(kept);
+    size_t share = size_t(LiveTokenCount()) / 16;
+    table->sweepAt = kept + (share > 64 ? share : 64);
+}
+
 // Detaches a replaced or removed definition; its body goes now unless a
 // call is running it.
 void Discard(FunctionTable* table, FunctionDef* def) {
@@ -38,6 +63,8 @@ void Discard(FunctionTable* table, FunctionDef* def) {
     table->retired.push_back(def);
     if (def->activeCalls == 0)
         FreeFunctionBody(def);
+    if (table->retired.size() >= table->sweepAt)
+        SweepRetired(table);
 }
 
 // Takes the newest entry of the name out of the table.
@@ -63,7 +90,23 @@ FunctionTable* NewFunctionTable(FunctionTable* parent) {
     return table;
 }
 
+void LeaveToProcessExit(FunctionTable* table) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)table;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    (void)table;
+#else
+    table->leftToExit = true;
+#endif
+#else
+    table->leftToExit = true;
+#endif
+}
+
 void DestroyFunctionTable(FunctionTable* table) {
+    if (table->leftToExit)
+        return;
     // Nothing runs any more when a table goes with its context.
     for (FunctionDef* def : table->entries)
         FreeFunctionDef(def);

@@ -34,8 +34,10 @@ struct FunctionDef {
 
     // Calls running now. A definition replaced or removed is detached: its
     // body goes when no call runs it any more, its record (and name) stays
-    // with the table, so that calls resolved to it find their way to the
-    // function that replaced it.
+    // with the table as long as calls resolved to it (TOK_CALL_RESOLVED
+    // nodes) may still find their way through it to the function that
+    // replaced it. Whatever keeps a definition beyond the call that found
+    // it either is such a node or holds it (HoldFunction).
     int32_t activeCalls;
     bool detached;
 };
@@ -46,12 +48,21 @@ struct FunctionTable {
     // Entries by folded name, newest last: lookups and replacements cost the
     // same with twenty thousand functions as with two.
     std::unordered_map<std::string, std::vector<Entries::iterator>> byName;
-    std::vector<FunctionDef*> retired; // replaced or removed, kept until the table goes
+    // Replaced or removed, kept while something may reach them; swept
+    // when the list has grown by a share of the live tokens.
+    std::vector<FunctionDef*> retired;
+    size_t sweepAt = 0;
     FunctionTable* parent = nullptr;
+    bool leftToExit = false; // see LeaveToProcessExit
 };
 
 FunctionTable* NewFunctionTable(FunctionTable* parent);
 void DestroyFunctionTable(FunctionTable* table);
+// For the table of a run after which the process ends: destroying it then
+// leaves its definitions and token lists to the exit, which frees them at
+// once instead of node by node. Not in a sanitizer build, where every block
+// left over counts as a leak.
+void LeaveToProcessExit(FunctionTable* table);
 
 // A script definition owning the list that `bodyOpen` belongs to.
 FunctionDef* NewScriptFunction(TokenNode* bodyOpen);

@@ -29,8 +29,18 @@ public:
 
     void Free(TokenNode* node) {
         --live_;
+        node->code = TOK_EMPTY; // so that a walk over the slabs passes it by
         node->next = freeList_;
         freeList_ = node;
+    }
+
+    // Every node carved so far, free ones (TOK_EMPTY) included.
+    template <class Visit> void ForEachCarved(Visit visit) const {
+        for (size_t slab = 0; slab < slabs_.size(); ++slab) {
+            size_t used = slab + 1 == slabs_.size() ? nextInSlab_ : SlabSize;
+            for (size_t i = 0; i < used; ++i)
+                visit(slabs_[slab][i]);
+        }
     }
 
     long Live() const { return live_; }
@@ -178,3 +188,10 @@ bool CurrentSourcePosition(const InterpContext* cx, const char** file, uint32_t*
 long LiveTokenCount() { return Pool().Live(); }
 
 static_assert(std::size(TextRows) == 32 + 38, "ORDER TOKENS: every code has a row");
+
+void VisitResolvedCalls(void (*visit)(FunctionDef* function, void* datum), void* datum) {
+    Pool().ForEachCarved([&](const TokenNode& node) {
+        if (node.code == TOK_CALL_RESOLVED && node.operand.function)
+            visit(node.operand.function, datum);
+    });
+}

@@ -64,5 +64,9 @@ const char* TokenCodeText(TokenCode code);
 // as text.
 bool CurrentSourcePosition(const InterpContext* cx, const char** file, uint32_t* line);
 
+// Calls `visit` with the function of every TOK_CALL_RESOLVED node alive:
+// how the function table learns which retired definitions calls still name.
+void VisitResolvedCalls(void (*visit)(FunctionDef* function, void* datum), void* datum);
+
 // Number of nodes currently allocated, for leak checks in tests.
 long LiveTokenCount();

@@ -31,28 +31,6 @@ ArgumentVector ProgramPathOnly() {
     return arguments;
 }
 
-// Appends the Owned entries of `from` to `to`, so that variables made in a
-// scope that is going away live on in the one below.
-void MoveOwnedEntries(Scope* from, Scope* to) {
-    ScopeEntry** link = &from->head;
-    while (ScopeEntry* entry = *link) {
-        if (entry->kind != ScopeEntryKind::Owned) {
-            link = &entry->next;
-            continue;
-        }
-        *link = entry->next;
-        entry->next = nullptr;
-        if (to->tail)
-            to->tail->next = entry;
-        else
-            to->head = entry;
-        to->tail = entry;
-    }
-    from->tail = nullptr;
-    for (ScopeEntry* entry = from->head; entry; entry = entry->next)
-        from->tail = entry;
-}
-
 // The caller's parameters and locals as aliases in a scope laid over the
 // child's globals, so the code reads and writes them as globals.
 Scope* CallerLocalsScope(InterpContext* child, InterpContext* caller) {
@@ -134,7 +112,7 @@ bool RunFunction(InterpContext* child, FunctionDef* function, Value* argc, Value
 } // namespace
 
 bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int flags,
-                     InterpContext* caller, int* exitCode) {
+                     InterpContext* caller, int* exitCode, bool endsProcess) {
     char* copy = CopyText(text);
     TrimBlanks(copy);
     int mode = flags & (INTERP_FILE | INTERP_TEXT);
@@ -200,6 +178,8 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
         parent->screen->ScriptFileEnded(child);
     FreeArguments(&arguments);
     RemoveCallerLocalsScope(child, callerLocals);
+    if (endsProcess && (child->ownMask & OwnFunctions))
+        LeaveToProcessExit(child->functions);
     DestroyContext(child);
     if (setAsideGlobals) {
         // What a loaded run defined stays in the calling run.

@@ -18,5 +18,7 @@ enum InterpretFlags : int {
 // Runs `text` under `parent`. `runMain` false is INTERP_LOAD. `caller` is the
 // call context whose locals the code may see, or null. Returns whether the
 // code compiled and ran without an error (an exit counts as success).
+// `endsProcess`: nothing runs after this run but the end of the process, so
+// its code need not be freed (LeaveToProcessExit).
 bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int flags,
-                     InterpContext* caller, int* exitCode);
+                     InterpContext* caller, int* exitCode, bool endsProcess = false);
