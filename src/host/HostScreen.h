@@ -121,6 +121,10 @@ public:
     // The source search path saved by the window host; none elsewhere.
     virtual const char* RegistrySearchPath(InterpContext* cx) { return nullptr; }
 
+    // Whether the program search looks in the Windows directory (the
+    // window host does).
+    virtual bool SearchesWindowsDirectory() const { return false; }
+
     // Told when a script file starts and ends running (the window title).
     virtual void ScriptFileStarted(InterpContext* cx, const char* path) {}
     virtual void ScriptFileEnded(InterpContext* cx) {}

@@ -8,6 +8,7 @@
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
+#include "lib/CommandRunner.h"
 #include "lib/DataDescription.h"
 #include "lib/FileNameBuiltins.h"
 #include "lib/GroupTables.h"
@@ -421,5 +422,6 @@ constexpr BuiltinEntry DataBuiltins[] = {
     {"Directory", BuiltinDirectory, 0, 4},
     {"FullPath", BuiltinFullPath, 1, 1},
     {"SplitFileName", BuiltinSplitFileName, 1, 1},
+    {"spawn", BuiltinSpawn, 2, NoUpperBound},
     {nullptr, nullptr, 0, 0},
 };
