@@ -1,4 +1,5 @@
 #include "driver/Startup.h"
+#include "driver/Shell.h"
 
 #include "base/HostRequests.h"
 #include "base/Messages.h"
@@ -34,11 +35,11 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
         bool quoted = StripEnclosingQuotes(commandText);
         int flags = quoted ? INTERP_TEXT : INTERP_FILE | INTERP_TEXT;
         InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
-        if (QuitRequested())
-            exitCode = 255; // the program was told to quit: the run did not finish
     } else {
-        ShowBanner(top);
+        exitCode = RunShell(top);
     }
+    if (QuitRequested())
+        exitCode = 255; // the program was told to quit: the run or the shell did not finish
     if (const char* updateFile = EnvironmentEntryText("ORVAN_ESET"))
         WriteEnvironmentFile(top, std::string(updateFile).c_str());
     // The top context goes first: its functions' tokens refer to environment

@@ -19,5 +19,6 @@ public:
     // and the scrollback.
     bool CanResizeScreen() const override { return true; }
     bool SearchesWindowsDirectory() const override { return true; }
+    bool KeysAreVirtualKeys() const override { return true; }
     void RegisterHostGroups(InterpContext* cx) override;
 };
