@@ -18,9 +18,11 @@ cursor moves can be checked.
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_keys import rendered, run_suite, DOWN, LEFT, UP, PtyProgram  # noqa: E402
@@ -62,6 +64,11 @@ class Native:
 
     def prompt(self, p, text=None):
         p.read_until(text if text is not None else "[Orvan  %s]: " % FOLDER)
+        # The editor asks where the cursor is, in raw mode, and then waits
+        # for a key, in raw mode again; keys typed in the moment between
+        # would meet the terminal's line mode.
+        p.read_until("\x1b[6n")
+        time.sleep(0.2)
         p.wait_raw()
 
     def keys(self, p, *keys):
@@ -134,6 +141,23 @@ class Native:
             self.prompt(p)
             self.keys(p, UP, UP, b"\r")
             p.read_until("hello ran with 2, last two")
+            self.prompt(p)
+            self.keys(p, b"exit\r")
+            assert p.wait() == 0
+
+    def test_break_while_editing_abandons_the_line(self):
+        with self.start() as p:
+            self.prompt(p)
+            self.keys(p, b"hel")
+            p.read_until("l")
+            p.signal(signal.SIGINT)
+            time.sleep(0.3)  # the signal is taken before the next key arrives
+            # The break is seen when the next key comes; that key goes with
+            # the abandoned line, and a new prompt follows.
+            self.keys(p, b"q")
+            self.prompt(p)
+            self.keys(p, b"hello x\r")
+            p.read_until("hello ran with 2, last x")
             self.prompt(p)
             self.keys(p, b"exit\r")
             assert p.wait() == 0
