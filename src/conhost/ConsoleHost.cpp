@@ -62,6 +62,8 @@ int32_t ConsoleHost::PeekKey(InterpContext*) {
     return DeviceKeyWaiting() ? 1 : 0;
 }
 
+bool ConsoleHost::KeysAreTyped(InterpContext*) { return DeviceInteractive(); }
+
 void ConsoleHost::GetScreenSize(InterpContext*, int32_t* columns, int32_t* rows) {
     DeviceScreenSize(columns, rows);
 }

@@ -19,6 +19,7 @@ public:
     int32_t ReadKey(InterpContext* cx) override;
     int32_t ReadKeyEcho(InterpContext* cx) override;
     int32_t PeekKey(InterpContext* cx) override;
+    bool KeysAreTyped(InterpContext* cx) override;
 
     void GetScreenSize(InterpContext* cx, int32_t* columns, int32_t* rows) override;
     void ClearScreen(InterpContext* cx) override;

@@ -1,4 +1,5 @@
 #include "driver/Startup.h"
+#include "driver/Shell.h"
 
 #include "base/HostRequests.h"
 #include "base/Messages.h"
@@ -91,11 +92,11 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
         else if (NamesStandardInput(commandText))
             flags = INTERP_FILE;
         InterpretSource(top, commandText, true, flags, nullptr, &exitCode, true);
-        if (QuitRequested())
-            exitCode = 255; // the program was told to quit: the run did not finish
     } else {
-        ShowBanner(top);
+        exitCode = RunShell(top);
     }
+    if (QuitRequested())
+        exitCode = 255; // the program was told to quit: the run or the shell did not finish
     if (const char* updateFile = EnvironmentEntryText("ORVAN_ESET"))
         WriteEnvironmentFile(top, std::string(updateFile).c_str());
     // The top context goes first: its functions' tokens refer to environment

@@ -67,6 +67,12 @@ public:
     virtual int32_t ReadKey(InterpContext* cx) { return NoMoreKeys; }
     // ReadKey, echoing the key on the screen unless it is NoMoreKeys.
     virtual int32_t ReadKeyEcho(InterpContext* cx);
+    // Whether keys are typed by someone (a console, a terminal, a window)
+    // rather than read from a pipe or a file, where the shell reads lines.
+    virtual bool KeysAreTyped(InterpContext* cx) { return true; }
+    // Whether a key without a character comes as one code of 256 plus its
+    // virtual key (the window host) rather than as 0 and then its scan code.
+    virtual bool KeysAreVirtualKeys() const { return false; }
     // Non-zero while a key is waiting (the window host gives its code); the
     // key stays for ReadKey.
     virtual int32_t PeekKey(InterpContext* cx) { return 0; }
@@ -120,6 +126,10 @@ public:
 
     // The source search path saved by the window host; none elsewhere.
     virtual const char* RegistrySearchPath(InterpContext* cx) { return nullptr; }
+
+    // Whether the program search looks in the Windows directory (the
+    // window host does).
+    virtual bool SearchesWindowsDirectory() const { return false; }
 
     // Told when a script file starts and ends running (the window title).
     virtual void ScriptFileStarted(InterpContext* cx, const char* path) {}

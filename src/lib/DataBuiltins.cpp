@@ -8,7 +8,9 @@
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
 #include "core/frontend/FunctionTable.h"
+#include "lib/CommandRunner.h"
 #include "lib/DataDescription.h"
+#include "lib/FileNameBuiltins.h"
 #include "lib/GroupTables.h"
 #include "lib/ProgramControl.h"
 #include "lib/ScreenBuiltins.h"
@@ -417,5 +419,9 @@ constexpr BuiltinEntry DataBuiltins[] = {
     {"ScreenCursor", BuiltinScreenCursor, 0, 2},
     {"ScreenSize", BuiltinScreenSize, 0, 3}, // the host decides how many it takes
     {"Interpret", BuiltinInterpret, 1, 2},
+    {"Directory", BuiltinDirectory, 0, 4},
+    {"FullPath", BuiltinFullPath, 1, 1},
+    {"SplitFileName", BuiltinSplitFileName, 1, 1},
+    {"spawn", BuiltinSpawn, 2, NoUpperBound},
     {nullptr, nullptr, 0, 0},
 };

@@ -18,5 +18,7 @@ public:
     // The text window can be resized, so ScreenSize also takes the new size
     // and the scrollback.
     bool CanResizeScreen() const override { return true; }
+    bool SearchesWindowsDirectory() const override { return true; }
+    bool KeysAreVirtualKeys() const override { return true; }
     void RegisterHostGroups(InterpContext* cx) override;
 };

@@ -7,3 +7,8 @@ bool InjectCtrlC();
 // Left, F1, "a" and Ctrl+C key presses, as a keyboard gives them; false
 // where the platform cannot.
 bool InjectTestKeys();
+
+// The keys of `script` as a keyboard gives them: characters as typed, and
+// {LEFT} {RIGHT} {UP} {DOWN} {HOME} {END} {DEL} {BS} {CR} for those keys;
+// false where the platform cannot.
+bool InjectKeyScript(const char* script);

@@ -21,33 +21,35 @@ syn keyword vokBuiltin contained __errno abort abs acos asctime asin assert
 syn keyword vokBuiltin contained atan atan2 atexit atof atoi atol BLObGet
 syn keyword vokBuiltin contained BLObPut BLObSize bsearch byte ceil clearerr
 syn keyword vokBuiltin contained clock cos cosh ctime DataDimension DataType
-syn keyword vokBuiltin contained defined difftime div DynamicLink ESet exit exp
-syn keyword vokBuiltin contained fabs fclose feof ferror fflush fgetc fgetpos
-syn keyword vokBuiltin contained fgets float floor fmod fopen fprintf fputc
-syn keyword vokBuiltin contained fputs fread freopen frexp fscanf fseek fsetpos
-syn keyword vokBuiltin contained ftell function fwrite GetArraySpan getc getch
-syn keyword vokBuiltin contained getchar getche getenv gets GetStructureMembers
-syn keyword vokBuiltin contained gmtime integer Interpret isalnum isalpha
-syn keyword vokBuiltin contained isascii iscntrl isdigit isgraph islower
-syn keyword vokBuiltin contained isprint ispunct isspace isupper isxdigit kbhit
-syn keyword vokBuiltin contained labs ldexp ldiv localtime log log10 max memchr
-syn keyword vokBuiltin contained memcmp memcpy memicmp memmove memset min
-syn keyword vokBuiltin contained mktime modf peek perror pointer poke pow
-syn keyword vokBuiltin contained printf putc putchar putenv puts qsort rand
-syn keyword vokBuiltin contained remove rename rewind scanf ScreenClear
-syn keyword vokBuiltin contained ScreenCursor ScreenHandle ScreenSize
-syn keyword vokBuiltin contained SetArraySpan sin sinh sprintf sqrt srand
-syn keyword vokBuiltin contained sscanf strcat strchr strcmp strcmpi strcpy
-syn keyword vokBuiltin contained strcspn strerror strftime stricmp strlen
-syn keyword vokBuiltin contained strlwr strncat strncmp strncmpi strncpy
-syn keyword vokBuiltin contained strnicmp strpbrk strrchr strspn strstr strtod
-syn keyword vokBuiltin contained strtok strtol StructureMember strupr suspend
-syn keyword vokBuiltin contained system tan tanh time tmpfile tmpnam toascii
-syn keyword vokBuiltin contained tolower toupper undefine ungetc va_arg va_end
-syn keyword vokBuiltin contained va_start vfprintf vfscanf vprintf vscanf
-syn keyword vokBuiltin contained vsprintf vsscanf
-syn keyword vokConstant _NTCON_ _NTWIN_ BIG_ENDIAN CDECL CLOCKS_PER_SEC EOF
-syn keyword vokConstant errno EXIT_FAILURE EXIT_SUCCESS FALSE FATTR_ARCHIVE
+syn keyword vokBuiltin contained defined difftime Directory div DynamicLink
+syn keyword vokBuiltin contained ESet exit exp fabs fclose feof ferror fflush
+syn keyword vokBuiltin contained fgetc fgetpos fgets float floor fmod fopen
+syn keyword vokBuiltin contained fprintf fputc fputs fread freopen frexp fscanf
+syn keyword vokBuiltin contained fseek fsetpos ftell FullPath function fwrite
+syn keyword vokBuiltin contained GetArraySpan getc getch getchar getche getenv
+syn keyword vokBuiltin contained gets GetStructureMembers gmtime integer
+syn keyword vokBuiltin contained Interpret isalnum isalpha isascii iscntrl
+syn keyword vokBuiltin contained isdigit isgraph islower isprint ispunct
+syn keyword vokBuiltin contained isspace isupper isxdigit kbhit labs ldexp ldiv
+syn keyword vokBuiltin contained localtime log log10 max memchr memcmp memcpy
+syn keyword vokBuiltin contained memicmp memmove memset min mktime modf peek
+syn keyword vokBuiltin contained perror pointer poke pow printf putc putchar
+syn keyword vokBuiltin contained putenv puts qsort rand remove rename rewind
+syn keyword vokBuiltin contained scanf ScreenClear ScreenCursor ScreenHandle
+syn keyword vokBuiltin contained ScreenSize SetArraySpan ShellFilterCharacter
+syn keyword vokBuiltin contained ShellFilterCommand sin sinh spawn
+syn keyword vokBuiltin contained SplitFileName sprintf sqrt srand sscanf strcat
+syn keyword vokBuiltin contained strchr strcmp strcmpi strcpy strcspn strerror
+syn keyword vokBuiltin contained strftime stricmp strlen strlwr strncat strncmp
+syn keyword vokBuiltin contained strncmpi strncpy strnicmp strpbrk strrchr
+syn keyword vokBuiltin contained strspn strstr strtod strtok strtol
+syn keyword vokBuiltin contained StructureMember strupr suspend system tan tanh
+syn keyword vokBuiltin contained time tmpfile tmpnam toascii tolower toupper
+syn keyword vokBuiltin contained undefine ungetc va_arg va_end va_start
+syn keyword vokBuiltin contained vfprintf vfscanf vprintf vscanf vsprintf
+syn keyword vokBuiltin contained vsscanf
+syn keyword vokConstant _NTCON_ _NTWIN_ _SHELL_ BIG_ENDIAN CDECL CLOCKS_PER_SEC
+syn keyword vokConstant EOF errno EXIT_FAILURE EXIT_SUCCESS FALSE FATTR_ARCHIVE
 syn keyword vokConstant FATTR_HIDDEN FATTR_NORMAL FATTR_RDONLY FATTR_SUBDIR
 syn keyword vokConstant FATTR_SYSTEM FLOAT32 FLOAT64 FLOAT80 INTERP_FILE
 syn keyword vokConstant INTERP_LOAD INTERP_NOINHERIT_GLOBAL

@@ -70,7 +70,9 @@ std::string SearchFile(const char* name, const char* directoryList,
 
     for (const std::string& directory : directories) {
         for (const std::string& extension : tried) {
-            std::string found = ExistingFile(JoinPath(directory, base + "." + extension));
+            std::string found = extension.empty()
+                                    ? ExistingExecutable(JoinPath(directory, base))
+                                    : ExistingFile(JoinPath(directory, base + "." + extension));
             if (!found.empty())
                 return FullPath(found);
         }

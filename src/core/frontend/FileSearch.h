@@ -11,7 +11,9 @@ struct InterpContext;
 // the platform separates PATH) and returns the full path of the first file
 // found, or an empty text. A name with an extension is tried only with it
 // (and, when `extensions` is not empty, must carry one of them); a name
-// without one is tried with each extension in order. A name with a
+// without one is tried with each extension in order; an empty extension
+// in the list stands for the name as it is, as an executable file. A name
+// with a
 // directory part is searched in that directory only.
 std::string SearchFile(const char* name, const char* directoryList,
                        const std::vector<std::string>& extensions);

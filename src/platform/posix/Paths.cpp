@@ -47,12 +47,31 @@ std::string ExistingFile(const std::string& path) {
     return found;
 }
 
+std::string ExistingExecutable(const std::string& path) {
+    std::string found = ExistingFile(path);
+    if (found.empty() || access(found.c_str(), X_OK) != 0)
+        return {};
+    return found;
+}
+
+const std::vector<std::string>& ProgramExtensions() {
+    static const std::vector<std::string> extensions{"VOK", "", "COM", "EXE", "CMD", "BAT"};
+    return extensions;
+}
+
+std::string WindowsDirectory() { return {}; }
+
 std::string FullPath(const std::string& path) {
+    std::string full;
+    return ResolveFullPath(path, &full) ? full : path;
+}
+
+bool ResolveFullPath(const std::string& path, std::string* full) {
     std::string absolute = path;
     if (path.empty() || path[0] != '/') {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd))
-            return path;
+            return false;
         absolute = std::string(cwd) + "/" + path;
     }
     // Resolve "." and ".." lexically, as the Windows full-path function does.
@@ -74,7 +93,8 @@ std::string FullPath(const std::string& path) {
     std::string result;
     for (const std::string& part : parts)
         result += "/" + part;
-    return result.empty() ? "/" : result;
+    *full = result.empty() ? "/" : result;
+    return true;
 }
 
 bool SamePath(const std::string& a, const std::string& b) { return a == b; }

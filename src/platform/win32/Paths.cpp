@@ -3,7 +3,7 @@
 #include <windows.h>
 
 char PathSeparator() { return '\\'; }
-bool EndsDirectoryPart(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool EndsDirectoryPart(char c) { return c == '\\' || c == ':'; }
 char SearchListSeparator() { return ';'; }
 
 std::string ExistingFile(const std::string& path) {
@@ -13,12 +13,33 @@ std::string ExistingFile(const std::string& path) {
     return path;
 }
 
-std::string FullPath(const std::string& path) {
+std::string ExistingExecutable(const std::string& path) { return ExistingFile(path); }
+
+const std::vector<std::string>& ProgramExtensions() {
+    static const std::vector<std::string> extensions{"VOK", "COM", "EXE", "CMD", "BAT"};
+    return extensions;
+}
+
+std::string WindowsDirectory() {
+    char buffer[400];
+    UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer)
+        return {};
+    return std::string(buffer, length);
+}
+
+bool ResolveFullPath(const std::string& path, std::string* full) {
     char buffer[MAX_PATH + 1];
     DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
     if (length == 0 || length >= sizeof buffer)
-        return path;
-    return std::string(buffer, length);
+        return false;
+    full->assign(buffer, length);
+    return true;
+}
+
+std::string FullPath(const std::string& path) {
+    std::string full;
+    return ResolveFullPath(path, &full) ? full : path;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {

@@ -4,3 +4,5 @@
 bool InjectCtrlC() { return false; }
 
 bool InjectTestKeys() { return false; }
+
+bool InjectKeyScript(const char*) { return false; }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 struct Key {
@@ -43,6 +46,45 @@ bool Inject(const Key* keys, int count) {
 }
 
 } // namespace
+
+bool InjectKeyScript(const char* script) {
+    struct Named {
+        const char* name;
+        Key key;
+    };
+    const Named named[] = {
+        {"{LEFT}", {VK_LEFT, 75, 0, ENHANCED_KEY}},
+        {"{RIGHT}", {VK_RIGHT, 77, 0, ENHANCED_KEY}},
+        {"{UP}", {VK_UP, 72, 0, ENHANCED_KEY}},
+        {"{DOWN}", {VK_DOWN, 80, 0, ENHANCED_KEY}},
+        {"{HOME}", {VK_HOME, 71, 0, ENHANCED_KEY}},
+        {"{END}", {VK_END, 79, 0, ENHANCED_KEY}},
+        {"{DEL}", {VK_DELETE, 83, 0, ENHANCED_KEY}},
+        {"{BS}", {VK_BACK, 14, 8, 0}},
+        {"{CR}", {VK_RETURN, 28, 13, 0}},
+    };
+    std::vector<Key> keys;
+    for (const char* at = script; *at;) {
+        bool found = false;
+        for (const Named& entry : named) {
+            size_t length = std::strlen(entry.name);
+            if (std::strncmp(at, entry.name, length) == 0) {
+                keys.push_back(entry.key);
+                at += length;
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            continue;
+        SHORT scan = VkKeyScanA(*at);
+        WORD virtualKey = static_cast<WORD>(scan & 0xFF);
+        keys.push_back({virtualKey, static_cast<WORD>(MapVirtualKeyA(virtualKey, 0)), *at,
+                        (scan & 0x100) ? static_cast<DWORD>(SHIFT_PRESSED) : 0});
+        ++at;
+    }
+    return Inject(keys.data(), static_cast<int>(keys.size()));
+}
 
 bool InjectTestKeys() {
     const Key keys[] = {
