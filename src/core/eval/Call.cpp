@@ -11,6 +11,7 @@
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
 #include "core/eval/Result.h"
+#include "core/eval/ShortCuts.h"
 #include "core/eval/Statement.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
@@ -343,7 +344,7 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             return false;
         }
         bool passed = true;
-        if (Value* plain = PlainArgument(cx, at, close)) {
+        if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
             bool local = at->code == TOK_LOCAL;
@@ -366,7 +367,8 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             }
             if (passed && at == close)
                 break;
-        } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
+        } else if (Value* pair =
+                       ShortCutsOn ? PlainPairValue(cx, &at, close, TOK_ARG_COMMA) : nullptr) {
             PushBoundArgument(&list, pair); // a temporary: already the copy
         } else {
             // Through a copy, so that `at` itself can stay in a register.

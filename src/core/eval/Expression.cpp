@@ -11,6 +11,7 @@
 #include "core/eval/LocalSlots.h"
 #include "core/eval/PlainConditions.h"
 #include "core/eval/PlainValue.h"
+#include "core/eval/ShortCuts.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
@@ -128,7 +129,7 @@ bool PairIndex(InterpContext* cx, TokenNode* at, TokenNode* close, int32_t* inde
 bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
-    if (Value* plain = PlainIndex(cx, at, close)) {
+    if (Value* plain = ShortCutsOn ? PlainIndex(cx, at, close) : nullptr) {
         cx->errorToken = close;
         if (!IsNumericScalar(plain))
             return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
@@ -136,7 +137,7 @@ bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
         *index = slot ? *slot : ScalarAsInteger(plain);
         return true;
     }
-    if (PairIndex(cx, at, close, index)) {
+    if (ShortCutsOn && PairIndex(cx, at, close, index)) {
         cx->errorToken = close;
         return true;
     }
@@ -170,7 +171,7 @@ bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
         return RaiseError(cx, ErrorNumber::NotAnArray);
     TokenNode* close = open->partner;
     TokenNode* dot = NextSignificant(close);
-    if (dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
+    if (ShortCutsOn && dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
         *dot->operand.text) {
         if (Value* member = StoredElementMember(operand, index, dot->operand.text, true)) {
             stack.ReplaceTop(member, Ownership::Borrowed);
@@ -416,7 +417,7 @@ bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, T
             stack.PushPlaceholder();
         }
         at = Step(at->partner, cx);
-    } else if (!(execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
+    } else if (!(ShortCutsOn && execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
         bool produced = false;
         if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
             return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
@@ -549,7 +550,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     bool ok = true;
     switch (at ? at->code : TokenCode(TOK_EMPTY)) {
     case TOK_VALUE:
-        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+        if (ShortCutsOn && execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
             break;
         if (execute)
             stack.PushToken(at);
@@ -558,7 +559,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         at = Step(at, cx);
         break;
     case TOK_LOCAL:
-        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+        if (ShortCutsOn && execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
             break;
         if (execute) {
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
@@ -762,7 +763,7 @@ namespace {
 
 bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
     bool plainTruth = false;
-    if (execute && *position &&
+    if (ShortCutsOn && execute && *position &&
         QuickComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
         return plainTruth;
     return GeneralCondition(cx, position, execute);
@@ -775,7 +776,7 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
     bool plainTruth = false;
-    if (execute && at &&
+    if (ShortCutsOn && execute && at &&
         (QuickComparison(cx, at, close, 0, &at, &plainTruth) ||
          PlainTruth(cx, at, close, &plainTruth))) {
         *position = Step(close, cx);

@@ -13,6 +13,7 @@
 #include "core/eval/PlainConditions.h"
 #include "core/eval/PlainStatements.h"
 #include "core/eval/Result.h"
+#include "core/eval/ShortCuts.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
@@ -51,8 +52,9 @@ uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* cl
 // `mask` holding OutStatementDone.
 uint16_t WalkBranch(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     TokenNode* at = *position;
-    return walk && at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, position, mask)
-                                                    : ExecuteStatements(run, position, mask, walk);
+    return ShortCutsOn && walk && at && at->code == TOK_BLOCK_OPEN
+               ? WalkBlock(run, position, mask)
+               : ExecuteStatements(run, position, mask, walk);
 }
 
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
@@ -68,7 +70,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
     bool executing = Executing(run, walk);
     TokenNode* at = *position;
     bool truth = false;
-    if (!executing || !ShapedGroupCondition(cx, &at, &truth)) {
+    if (!ShortCutsOn || !executing || !ShapedGroupCondition(cx, &at, &truth)) {
         at = *position;
         truth = EvaluateGroupCondition(cx, &at, executing);
     }
@@ -117,7 +119,7 @@ uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, 
             return RunStateOutcome(cx);
         TokenNode* body = at;
         bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
-        outcome = !walkBody                          ? ExecuteStatements(run, &at, bodyMask, false)
+        outcome = !walkBody || !ShortCutsOn ? ExecuteStatements(run, &at, bodyMask, walkBody)
                   : at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
                                                      : WalkStatement(run, &at, bodyMask);
         if (pendingAtEntry && !run.pendingLabel) {
@@ -140,7 +142,7 @@ uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, 
 }
 
 uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    if (walk && !run.pendingLabel)
+    if (ShortCutsOn && walk && !run.pendingLabel)
         return ExecutedWhile(run, *position, position, mask);
     return GeneralWhile(run, *position, position, mask, walk, run.pendingLabel != nullptr);
 }
@@ -506,14 +508,14 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     TokenNode* token = *position;
     TokenNode* at = Step(token, cx);
     bool failed = false;
-    if (PlainReturn(cx, at, executing, position, &failed)) {
+    if (ShortCutsOn && PlainReturn(cx, at, executing, position, &failed)) {
         if (failed)
             return RunStateOutcome(cx);
         return executing ? uint16_t(OutReturn) : Finished(mask);
     }
     EvalStack stack;
     bool ok = false;
-    if (executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
+    if (ShortCutsOn && executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
         if (!ok || !ReturnValue(cx, stack))
             return RunStateOutcome(cx);
         return OutReturn;
@@ -619,7 +621,8 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
     uint8_t shape = start->shape;
-    if ((shape == ShapeStatementSetCall || shape == ShapeStatementCall) && Executing(run, walk))
+    if (ShortCutsOn && (shape == ShapeStatementSetCall || shape == ShapeStatementCall) &&
+        Executing(run, walk))
         return CallStatement(run, position, mask, shape == ShapeStatementSetCall);
     TokenNode* at = start;
     EvalStack stack;
@@ -633,7 +636,7 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
 }
 
 uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    if (Executing(run, walk) && QuickStatement(run.cx, *position, position))
+    if (ShortCutsOn && Executing(run, walk) && QuickStatement(run.cx, *position, position))
         return Finished(mask);
     return GeneralExpressionStatement(run, position, mask, walk);
 }
@@ -848,7 +851,7 @@ bool StackTooLow() {
         TokenNode* at = test;
         bool truth = true;
         if (at->code != TOK_SEMICOLON) {
-            if (run.pendingLabel || !ShapedCondition(cx, &at, &truth)) {
+            if (!ShortCutsOn || run.pendingLabel || !ShapedCondition(cx, &at, &truth)) {
                 at = test;
                 truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
             }
@@ -866,8 +869,9 @@ bool StackTooLow() {
         }
         TokenNode* increment = Step(at, cx);
         at = body;
-        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
-                                                   : StatementRound(run, &at, bodyMask, true);
+        outcome = !ShortCutsOn                       ? ExecuteStatements(run, &at, bodyMask, true)
+                  : at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
+                                                     : StatementRound(run, &at, bodyMask, true);
         if (outcome == OutBreak) {
             outcome = 0;
             break;
@@ -878,7 +882,8 @@ bool StackTooLow() {
             break;
         if (increment != close) {
             at = increment;
-            outcome = StatementRound(run, &at, ForIncrementMask, false);
+            outcome = ShortCutsOn ? StatementRound(run, &at, ForIncrementMask, false)
+                                  : ExecuteStatements(run, &at, ForIncrementMask, true);
             if (outcome != OutStatementDone)
                 break;
         }
