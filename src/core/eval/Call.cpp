@@ -5,6 +5,7 @@
 #include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/BindNames.h"
+#include "core/eval/Compiled.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
@@ -344,7 +345,9 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             return false;
         }
         bool passed = true;
-        if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
+        if (Value* computed = RunCompiledArgument(cx, &at, close)) {
+            PushBoundArgument(&list, computed); // a temporary: already the copy
+        } else if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
             bool local = at->code == TOK_LOCAL;
@@ -367,9 +370,6 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             }
             if (passed && at == close)
                 break;
-        } else if (Value* pair =
-                       ShortCutsOn ? PlainPairValue(cx, &at, close, TOK_ARG_COMMA) : nullptr) {
-            PushBoundArgument(&list, pair); // a temporary: already the copy
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;

@@ -4,18 +4,16 @@
 #include "base/HostRequests.h"
 #include "base/Text.h"
 #include "core/eval/Call.h"
+#include "core/eval/Compiled.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
 #include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "core/eval/PlainConditions.h"
-#include "core/eval/PlainStatements.h"
 #include "core/eval/Result.h"
 #include "core/eval/ShortCuts.h"
 #include "core/eval/Stepping.h"
-#include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
 #include "core/frontend/TokenNode.h"
@@ -69,11 +67,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* at = *position;
-    bool truth = false;
-    if (!ShortCutsOn || !executing || !ShapedGroupCondition(cx, &at, &truth)) {
-        at = *position;
-        truth = EvaluateGroupCondition(cx, &at, executing);
-    }
+    bool truth = EvaluateGroupCondition(cx, &at, executing);
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     uint16_t branchMask = mask | OutStatementDone;
@@ -374,14 +368,8 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     TokenNode* after = at->next;
     if (!after)
         return false;
-    if (after->code != TOK_SEMICOLON) {
-        Value* pair = executing ? PlainPairValue(cx, &at, nullptr, TOK_SEMICOLON) : nullptr;
-        if (!pair)
-            return false;
-        *position = Step(at, cx);
-        SetResult(cx, pair, ResultKind::New);
-        return true;
-    }
+    if (after->code != TOK_SEMICOLON)
+        return false;
     Value* value = nullptr;
     if (executing) {
         value =
@@ -506,6 +494,8 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* token = *position;
+    if (executing && RunCompiledReturn(cx, token, position))
+        return OutReturn;
     TokenNode* at = Step(token, cx);
     bool failed = false;
     if (ShortCutsOn && PlainReturn(cx, at, executing, position, &failed)) {
@@ -536,19 +526,6 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     return OutReturn;
 }
 
-bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
-
-// The short cuts of a statement that is executed: by its shape, then by
-// PlainStatement. False when the general path must run it. Flattened, with
-// the other paths out of line, so that the statement loop only calls it.
-[[gnu::noinline, gnu::flatten]] bool QuickStatement(InterpContext* cx, TokenNode* start,
-                                                    TokenNode** position) {
-    uint8_t shape = StatementShape(start);
-    if (shape <= LastEvaluatedShape)
-        return false;
-    return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
-}
-
 // ApplyOperator for `v op= value` with the variable, the operator and the
 // value on `stack`: an integer variable given, increased or decreased by a
 // returned integer (a call's value, mostly) is done here exactly as the
@@ -558,9 +535,11 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
     Value* left = stack.At(3).value;
     int32_t* to = IntegerSlot(left);
     int32_t* from = to && left->IsLvalue() ? IntegerSlot(stack.TopValue()) : nullptr;
-    if (!from || !IsSetCode(code))
+    if (!from || (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN))
         return ApplyOperator(cx, stack);
-    SetNumber(to, code, *from);
+    uint32_t a = static_cast<uint32_t>(*to);
+    uint32_t b = static_cast<uint32_t>(*from);
+    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
     stack.Pop();
     stack.Pop();
     return true;
@@ -571,7 +550,7 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
 // on the stack and the operator is applied exactly as Evaluate would do it,
 // without its operand and operator loops, and the current token is moved
 // where Evaluate moves it. The tokens hold no markers (the shape has seen
-// them), so each step lands on the next token.
+// them: CompiledCallForm), so each step lands on the next token.
 uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool assign) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
@@ -620,10 +599,10 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
                                                       uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
-    uint8_t shape = start->shape;
-    if (ShortCutsOn && (shape == ShapeStatementSetCall || shape == ShapeStatementCall) &&
-        Executing(run, walk))
-        return CallStatement(run, position, mask, shape == ShapeStatementSetCall);
+    if (Executing(run, walk)) {
+        if (int form = CompiledCallForm(start))
+            return CallStatement(run, position, mask, form == 2);
+    }
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;
@@ -635,10 +614,10 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     return Finished(mask);
 }
 
-uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    if (ShortCutsOn && Executing(run, walk) && QuickStatement(run.cx, *position, position))
-        return Finished(mask);
-    return GeneralExpressionStatement(run, position, mask, walk);
+// A statement that starts like an expression statement of the compiled
+// form: a variable or literal, or ++ or --.
+bool MayBeCompiled(TokenCode code) {
+    return code == TOK_LOCAL || code == TOK_VALUE || code == TOK_INC || code == TOK_DEC;
 }
 
 // The lowest address at which this thread may still start a statement,
@@ -711,13 +690,11 @@ bool StackTooLow() {
     for (;;) {
         TokenNode* start = inside;
         TokenCode code = start && !run.pendingLabel ? start->code : TokenCode(TOK_EMPTY);
-        if (code == TOK_LOCAL || code == TOK_VALUE) {
+        if (MayBeCompiled(code)) {
             if (!StatementChecks(cx, false))
                 return RunStateOutcome(cx);
             cx->errorToken = start;
-            uint8_t shape = StatementShape(start);
-            if (shape > LastEvaluatedShape &&
-                (ShapedStatement(cx, shape, start, &inside) || LoneStatement(cx, start, &inside)))
+            if (RunCompiledStatement(cx, &inside))
                 continue;
             inner = GeneralExpressionStatement(run, &inside, mask, true);
             if (inner != OutStatementDone)
@@ -750,17 +727,6 @@ bool StackTooLow() {
     return BlockRound(run, position, mask);
 }
 
-// PlainStatement, with every step inline, for the statements whose shape
-// leaves the decision to it; the member shapes first try MemberStatement.
-[[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
-                                                   TokenNode** position) {
-    uint8_t shape = start->shape;
-    if ((shape == ShapeStatementMemberStep || shape == ShapeStatementMemberSet) &&
-        MemberStatement(cx, shape, start, position))
-        return true;
-    return PlainStatement(cx, start, position);
-}
-
 // ExecuteStatements(run, position, mask, true) for the one statement of a
 // loop body or a for's increment, `mask` holding OutStatementDone: a plain
 // statement is run here without a statement loop of its own.
@@ -774,14 +740,12 @@ bool StackTooLow() {
                                                       uint16_t mask, bool checkStack) {
     InterpContext* cx = run.cx;
     TokenNode* at = *position;
-    if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+    if (!at || run.pendingLabel || !MayBeCompiled(at->code))
         return WalkAnyStatement(run, position, mask);
     if (!StatementChecks(cx, checkStack))
         return RunStateOutcome(cx);
     cx->errorToken = at;
-    uint8_t shape = StatementShape(at);
-    if (shape > LastEvaluatedShape &&
-        (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
+    if (RunCompiledStatement(cx, position))
         return Finished(mask);
     return GeneralExpressionStatement(run, position, mask, true);
 }
@@ -806,11 +770,7 @@ bool StackTooLow() {
         if (run.pendingLabel)
             return GeneralWhile(run, condition, position, mask, true, false);
         at = condition;
-        bool truth = false;
-        if (!ShapedGroupCondition(cx, &at, &truth)) {
-            at = condition;
-            truth = EvaluateGroupCondition(cx, &at, true);
-        }
+        bool truth = EvaluateGroupCondition(cx, &at, true);
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         TokenNode* body = at;
@@ -851,10 +811,7 @@ bool StackTooLow() {
         TokenNode* at = test;
         bool truth = true;
         if (at->code != TOK_SEMICOLON) {
-            if (!ShortCutsOn || run.pendingLabel || !ShapedCondition(cx, &at, &truth)) {
-                at = test;
-                truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
-            }
+            truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
             if (cx->runState != RunState::Normal) {
                 *finished = true;
                 return RunStateOutcome(cx);
@@ -943,7 +900,13 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
             outcome = statement(run, position, mask, walk);
             break;
         }
-        default: outcome = ExpressionStatement(run, position, mask, walk); break;
+        default:
+            if (walk && !run.pendingLabel && RunCompiledStatement(cx, position)) {
+                outcome = Finished(mask);
+                break;
+            }
+            outcome = GeneralExpressionStatement(run, position, mask, walk);
+            break;
         }
     }
     return outcome;
