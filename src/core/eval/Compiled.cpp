@@ -22,14 +22,14 @@ namespace {
 constexpr bool CompiledOn = ORVAN_COMPILED != 0;
 
 enum NodeKind : uint8_t {
-    NodeConstant, // a whole-number literal: `slot` (literals never change)
-    NodeGlobal,   // a global or another literal: `value`
-    NodeLocal,   // the local or parameter `slot`
-    NodeElement, // the stored element `b` of the variable `a`
-    NodeMember,  // the existing member `name` of the structure variable `a`
+    NodeConstant,      // a whole-number literal: `slot` (literals never change)
+    NodeGlobal,        // a global or another literal: `value`
+    NodeLocal,         // the local or parameter `slot`
+    NodeElement,       // the stored element `b` of the variable `a`
+    NodeMember,        // the existing member `name` of the structure variable `a`
     NodeElementMember, // the existing member `name` of the stored element `b` of `a`
-    NodeBinary,  // `op` on `a` and `b`, | to %
-    NodeAnd,     // && and ||: `b` only when `a` does not decide
+    NodeBinary,        // `op` on `a` and `b`, | to %
+    NodeAnd,           // && and ||: `b` only when `a` does not decide
     NodeOr,
     NodePrefix, // `op` (! ~ + -) on `a`
 };
@@ -61,11 +61,11 @@ enum UnitKind : uint8_t {
 
 struct Unit {
     UnitKind kind;
-    TokenCode op;     // of a statement: the assignment, TOK_INC or TOK_DEC
-    TokenCode plain;  // the operator of a compound assignment
-    uint16_t target;  // of a statement: a variable or element node
-    uint16_t root;    // the expression (a statement's source; none for ++ and --)
-    TokenNode* end;   // the token the code ends at
+    TokenCode op;    // of a statement: the assignment, TOK_INC or TOK_DEC
+    TokenCode plain; // the operator of a compound assignment
+    uint16_t target; // of a statement: a variable or element node
+    uint16_t root;   // the expression (a statement's source; none for ++ and --)
+    TokenNode* end;  // the token the code ends at
     // Where stepping past `end` lands (StepToken): the position, and the
     // current token it leaves (null when it leaves it alone). Tokens do not
     // move once a body has run, so this is found once.
@@ -112,16 +112,16 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
 
 // An operand that must be an integer (not a byte): the root of a return
 // or an argument, whose value keeps its type.
-[[gnu::always_inline]] inline bool IntegerOperand(const Node* nodes, uint16_t at,
-                                                  InterpContext* cx, int32_t* out) {
+[[gnu::always_inline]] inline bool IntegerOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                                  int32_t* out) {
     bool byte;
     return Operand(nodes, at, cx, out, &byte) && !byte;
 }
 
 // An operand whose use makes no difference between a byte and an integer
 // of the same number (an index, a truth, a source given to an integer).
-[[gnu::always_inline]] inline bool NumberOperand(const Node* nodes, uint16_t at,
-                                                 InterpContext* cx, int32_t* out) {
+[[gnu::always_inline]] inline bool NumberOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                                 int32_t* out) {
     bool byte;
     return Operand(nodes, at, cx, out, &byte);
 }
@@ -184,8 +184,7 @@ int32_t* ElementSlot(const Node* nodes, const Node& node, InterpContext* cx) {
 // A binary operator on two bytes, as Compute does it: arithmetic and the
 // bitwise operators wrap to a byte, division is unsigned, a comparison
 // gives an integer.
-[[gnu::noinline]] bool ByteResult(TokenCode code, int32_t a, int32_t b, int32_t* out,
-                                  bool* byte) {
+[[gnu::noinline]] bool ByteResult(TokenCode code, int32_t a, int32_t b, int32_t* out, bool* byte) {
     int32_t number;
     if (!WholeResult(code, a, b, &number))
         return false;
@@ -313,12 +312,8 @@ TokenCode PlainOf(TokenCode code) {
 [[gnu::always_inline]] inline bool NewNumber(const Unit* unit, InterpContext* cx, int32_t* to,
                                              int32_t* number) {
     switch (unit->op) {
-    case TOK_INC:
-        *number = static_cast<int32_t>(static_cast<uint32_t>(*to) + 1u);
-        return true;
-    case TOK_DEC:
-        *number = static_cast<int32_t>(static_cast<uint32_t>(*to) - 1u);
-        return true;
+    case TOK_INC: *number = static_cast<int32_t>(static_cast<uint32_t>(*to) + 1u); return true;
+    case TOK_DEC: *number = static_cast<int32_t>(static_cast<uint32_t>(*to) - 1u); return true;
     case TOK_ASSIGN: return NumberOperand(unit->nodes, unit->root, cx, number);
     default: {
         int32_t source;
