@@ -5,12 +5,14 @@
 #include "core/api/Builtin.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/BindNames.h"
+#include "core/eval/Compiled.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
 #include "core/eval/Result.h"
+#include "core/eval/ShortCuts.h"
 #include "core/eval/Statement.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
@@ -343,7 +345,9 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             return false;
         }
         bool passed = true;
-        if (Value* plain = PlainArgument(cx, at, close)) {
+        if (Value* computed = RunCompiledArgument(cx, &at, close)) {
+            PushBoundArgument(&list, computed); // a temporary: already the copy
+        } else if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
             bool local = at->code == TOK_LOCAL;
@@ -366,8 +370,6 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             }
             if (passed && at == close)
                 break;
-        } else if (Value* pair = PlainPairValue(cx, &at, close, TOK_ARG_COMMA)) {
-            PushBoundArgument(&list, pair); // a temporary: already the copy
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;

@@ -5,14 +5,14 @@
 
 #include "base/Memory.h"
 #include "core/eval/Call.h"
+#include "core/eval/Compiled.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "core/eval/PlainConditions.h"
 #include "core/eval/PlainValue.h"
+#include "core/eval/ShortCuts.h"
 #include "core/eval/Stepping.h"
-#include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
 #include "core/frontend/FunctionTable.h"
@@ -96,50 +96,12 @@ bool PrefixOperand(InterpContext* cx, EvalStack& stack, TokenNode** position, To
 
 // --- Postfix forms ------------------------------------------------------------
 
-// The index when it is a single literal, global or existing local right
-// before the closing bracket: read in place, as Evaluate would push it.
-// Null for anything else.
-Value* PlainIndex(InterpContext* cx, TokenNode* at, TokenNode* close) {
-    if (!at || at->next != close)
-        return nullptr;
-    if (at->code == TOK_VALUE)
-        return at->operand.value;
-    if (at->code == TOK_LOCAL)
-        return ExistingLocal(cx->locals, at->operand.slot);
-    return nullptr;
-}
-
-// The index when it is `a op b` of two plain integer operands right before
-// the closing bracket, written without markers: computed as the operator
-// loop would compute it. False (nothing done) for anything else.
-bool PairIndex(InterpContext* cx, TokenNode* at, TokenNode* close, int32_t* index) {
-    TokenNode* op = at ? at->next : nullptr;
-    TokenNode* second = op ? op->next : nullptr;
-    if (!second || second->next != close)
-        return false;
-    Value* left = PlainValue(cx, at);
-    int32_t* a = left ? IntegerSlot(left) : nullptr;
-    Value* right = a ? PlainValue(cx, second) : nullptr;
-    int32_t* b = right ? IntegerSlot(right) : nullptr;
-    return b && WholeResult(op->code, *a, *b, index);
-}
-
 // The number between the brackets at `open`, which must be a numeric scalar.
 bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
+    if (RunCompiledIndex(cx, open, index))
+        return true;
     TokenNode* close = open->partner;
     TokenNode* at = Step(open, cx);
-    if (Value* plain = PlainIndex(cx, at, close)) {
-        cx->errorToken = close;
-        if (!IsNumericScalar(plain))
-            return RaiseIfNormal(cx, ErrorNumber::IndexNotEvaluated);
-        int32_t* slot = IntegerSlot(plain);
-        *index = slot ? *slot : ScalarAsInteger(plain);
-        return true;
-    }
-    if (PairIndex(cx, at, close, index)) {
-        cx->errorToken = close;
-        return true;
-    }
     EvalStack inner;
     bool produced = false;
     bool ok = Evaluate(cx, inner, &at, close, &produced, true, false, true);
@@ -170,7 +132,7 @@ bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
         return RaiseError(cx, ErrorNumber::NotAnArray);
     TokenNode* close = open->partner;
     TokenNode* dot = NextSignificant(close);
-    if (dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
+    if (ShortCutsOn && dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
         *dot->operand.text) {
         if (Value* member = StoredElementMember(operand, index, dot->operand.text, true)) {
             stack.ReplaceTop(member, Ownership::Borrowed);
@@ -416,7 +378,7 @@ bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, T
             stack.PushPlaceholder();
         }
         at = Step(at->partner, cx);
-    } else if (!(execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
+    } else if (!(ShortCutsOn && execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
         bool produced = false;
         if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
             return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
@@ -549,7 +511,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     bool ok = true;
     switch (at ? at->code : TokenCode(TOK_EMPTY)) {
     case TOK_VALUE:
-        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+        if (ShortCutsOn && execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
             break;
         if (execute)
             stack.PushToken(at);
@@ -558,7 +520,7 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         at = Step(at, cx);
         break;
     case TOK_LOCAL:
-        if (execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
+        if (ShortCutsOn && execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
             break;
         if (execute) {
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
@@ -609,127 +571,6 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
 
 namespace {
 
-// The last token of a plain operand at `first`: the closing bracket of an
-// index right after it, else `first` itself.
-TokenNode* PlainOperandEnd(TokenNode* first) {
-    TokenNode* open = first->next;
-    return open && open->code == TOK_INDEX_OPEN ? open->partner : first;
-}
-
-// The stored integer of the plain operand from `first` to `last` (as
-// PlainOperandEnd gives it): a literal, global or existing local holding a
-// whole number, or v[i] with v such a variable holding a one-dimensional
-// array of whole numbers and i a plain integer alone between the brackets,
-// the element already stored. Null for anything else (the general path
-// then grows, converts or raises).
-int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last);
-
-[[gnu::always_inline]] inline int32_t* PlainIntegerOperand(InterpContext* cx, TokenNode* first,
-                                                           TokenNode* last) {
-    if (last != first)
-        return PlainIntegerElement(cx, first, last);
-    Value* value = PlainValue(cx, first);
-    return value ? IntegerSlot(value) : nullptr;
-}
-
-int32_t* PlainIntegerElement(InterpContext* cx, TokenNode* first, TokenNode* last) {
-    Value* value = PlainValue(cx, first);
-    if (!value)
-        return nullptr;
-    TokenNode* index = first->next->next;
-    if (!index || index->next != last)
-        return nullptr;
-    if (!value->IsLvalue() || value->IsElement())
-        return nullptr;
-    Value* number = PlainValue(cx, index);
-    int32_t* slot = number ? IntegerSlot(number) : nullptr;
-    return slot ? StoredIntegerElement(value, *slot) : nullptr;
-}
-
-// A condition that is one comparison of two plain integer operands, written
-// without markers between them and followed directly by `end` or by a token
-// of `endCode` (unless 0): decided here, as the operator loop would decide
-// it, with the current token left where it would leave it. False (nothing
-// done) for any other condition.
-bool PlainComparison(InterpContext* cx, TokenNode* first, TokenNode* end, TokenCode endCode,
-                     TokenNode** after, bool* truth) {
-    TokenNode* op = first->next;
-    if (!op)
-        return false;
-    TokenNode* firstLast = first;
-    if (op->code == TOK_INDEX_OPEN) {
-        firstLast = op->partner;
-        if (!firstLast || !(op = firstLast->next))
-            return false;
-    }
-    TokenCode code = op->code;
-    if (code != TOK_LT && code != TOK_LE && code != TOK_GT && code != TOK_GE && code != TOK_EQ &&
-        code != TOK_NE)
-        return false;
-    TokenNode* second = op->next;
-    if (!second)
-        return false;
-    TokenNode* next = second->next;
-    TokenNode* secondLast = second;
-    if (next && next->code == TOK_INDEX_OPEN) {
-        secondLast = next->partner;
-        next = secondLast ? secondLast->next : nullptr;
-    }
-    if (!next || (next != end && (!endCode || next->code != endCode)))
-        return false;
-    int32_t* left = PlainIntegerOperand(cx, first, firstLast);
-    int32_t* right = left ? PlainIntegerOperand(cx, second, secondLast) : nullptr;
-    if (!right)
-        return false;
-    int32_t a = *left;
-    int32_t b = *right;
-    *truth = code == TOK_LT   ? a < b
-             : code == TOK_LE ? a <= b
-             : code == TOK_GT ? a > b
-             : code == TOK_GE ? a >= b
-             : code == TOK_EQ ? a == b
-                              : a != b;
-    cx->errorToken = next;
-    *after = next;
-    return true;
-}
-
-// The short cuts of a condition that is executed: by its shape, then by
-// PlainComparison.
-[[gnu::always_inline]] inline bool QuickComparison(InterpContext* cx, TokenNode* first,
-                                                   TokenNode* end, TokenCode endCode,
-                                                   TokenNode** after, bool* truth) {
-    uint8_t shape = first->shape;
-    if (shape < FirstConditionShape || shape > LastConditionShape)
-        first->shape = shape = ConditionShapeAt(first);
-    if (shape == ShapeConditionCompare && ShapedComparison(cx, first, end, endCode, after, truth))
-        return true;
-    return PlainComparison(cx, first, end, endCode, after, truth);
-}
-
-// A parenthesised condition that is one plain integer operand, or ! and
-// one, alone before the closing parenthesis `close` and written without
-// markers: its truth, as the operator loop and the truth test would find
-// it. False (nothing done) for anything else.
-bool PlainTruth(InterpContext* cx, TokenNode* first, TokenNode* close, bool* truth) {
-    bool negate = first->code == TOK_NOT;
-    if (negate && !(first = first->next))
-        return false;
-    TokenNode* last = PlainOperandEnd(first);
-    if (!last || last->next != close)
-        return false;
-    int32_t* slot = PlainIntegerOperand(cx, first, last);
-    if (!slot)
-        return false;
-    *truth = (*slot != 0) != negate;
-    cx->errorToken = close;
-    return true;
-}
-
-} // namespace
-
-namespace {
-
 // The general paths of the two condition forms, out of line so that the
 // short cuts before them need no stack frame of their own.
 [[gnu::noinline]] bool GeneralCondition(InterpContext* cx, TokenNode** position, bool execute) {
@@ -762,8 +603,7 @@ namespace {
 
 bool EvaluateCondition(InterpContext* cx, TokenNode** position, bool execute) {
     bool plainTruth = false;
-    if (execute && *position &&
-        QuickComparison(cx, *position, nullptr, TOK_SEMICOLON, position, &plainTruth))
+    if (execute && *position && RunCompiledCondition(cx, position, &plainTruth))
         return plainTruth;
     return GeneralCondition(cx, position, execute);
 }
@@ -772,14 +612,9 @@ bool EvaluateGroupCondition(InterpContext* cx, TokenNode** position, bool execut
     TokenNode* open = *position;
     if (!open || open->code != TOK_GROUP_OPEN)
         return EvaluateCondition(cx, position, execute);
-    TokenNode* close = open->partner;
-    TokenNode* at = Step(open, cx);
     bool plainTruth = false;
-    if (execute && at &&
-        (QuickComparison(cx, at, close, 0, &at, &plainTruth) ||
-         PlainTruth(cx, at, close, &plainTruth))) {
-        *position = Step(close, cx);
+    if (execute && RunCompiledGroupCondition(cx, position, &plainTruth))
         return plainTruth;
-    }
+    TokenNode* at = Step(open, cx);
     return GeneralGroupCondition(cx, position, at, execute);
 }

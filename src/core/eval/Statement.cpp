@@ -4,17 +4,16 @@
 #include "base/HostRequests.h"
 #include "base/Text.h"
 #include "core/eval/Call.h"
+#include "core/eval/Compiled.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
 #include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "core/eval/PlainConditions.h"
-#include "core/eval/PlainStatements.h"
 #include "core/eval/Result.h"
+#include "core/eval/ShortCuts.h"
 #include "core/eval/Stepping.h"
-#include "core/eval/TokenShapes.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
 #include "core/frontend/TokenNode.h"
@@ -51,8 +50,9 @@ uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* cl
 // `mask` holding OutStatementDone.
 uint16_t WalkBranch(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     TokenNode* at = *position;
-    return walk && at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, position, mask)
-                                                    : ExecuteStatements(run, position, mask, walk);
+    return ShortCutsOn && walk && at && at->code == TOK_BLOCK_OPEN
+               ? WalkBlock(run, position, mask)
+               : ExecuteStatements(run, position, mask, walk);
 }
 
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
@@ -67,11 +67,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* at = *position;
-    bool truth = false;
-    if (!executing || !ShapedGroupCondition(cx, &at, &truth)) {
-        at = *position;
-        truth = EvaluateGroupCondition(cx, &at, executing);
-    }
+    bool truth = EvaluateGroupCondition(cx, &at, executing);
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     uint16_t branchMask = mask | OutStatementDone;
@@ -117,7 +113,7 @@ uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, 
             return RunStateOutcome(cx);
         TokenNode* body = at;
         bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
-        outcome = !walkBody                          ? ExecuteStatements(run, &at, bodyMask, false)
+        outcome = !walkBody || !ShortCutsOn ? ExecuteStatements(run, &at, bodyMask, walkBody)
                   : at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
                                                      : WalkStatement(run, &at, bodyMask);
         if (pendingAtEntry && !run.pendingLabel) {
@@ -140,7 +136,7 @@ uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, 
 }
 
 uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    if (walk && !run.pendingLabel)
+    if (ShortCutsOn && walk && !run.pendingLabel)
         return ExecutedWhile(run, *position, position, mask);
     return GeneralWhile(run, *position, position, mask, walk, run.pendingLabel != nullptr);
 }
@@ -372,14 +368,8 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     TokenNode* after = at->next;
     if (!after)
         return false;
-    if (after->code != TOK_SEMICOLON) {
-        Value* pair = executing ? PlainPairValue(cx, &at, nullptr, TOK_SEMICOLON) : nullptr;
-        if (!pair)
-            return false;
-        *position = Step(at, cx);
-        SetResult(cx, pair, ResultKind::New);
-        return true;
-    }
+    if (after->code != TOK_SEMICOLON)
+        return false;
     Value* value = nullptr;
     if (executing) {
         value =
@@ -504,16 +494,18 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     InterpContext* cx = run.cx;
     bool executing = Executing(run, walk);
     TokenNode* token = *position;
+    if (executing && RunCompiledReturn(cx, token, position))
+        return OutReturn;
     TokenNode* at = Step(token, cx);
     bool failed = false;
-    if (PlainReturn(cx, at, executing, position, &failed)) {
+    if (ShortCutsOn && PlainReturn(cx, at, executing, position, &failed)) {
         if (failed)
             return RunStateOutcome(cx);
         return executing ? uint16_t(OutReturn) : Finished(mask);
     }
     EvalStack stack;
     bool ok = false;
-    if (executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
+    if (ShortCutsOn && executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
         if (!ok || !ReturnValue(cx, stack))
             return RunStateOutcome(cx);
         return OutReturn;
@@ -534,19 +526,6 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     return OutReturn;
 }
 
-bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
-
-// The short cuts of a statement that is executed: by its shape, then by
-// PlainStatement. False when the general path must run it. Flattened, with
-// the other paths out of line, so that the statement loop only calls it.
-[[gnu::noinline, gnu::flatten]] bool QuickStatement(InterpContext* cx, TokenNode* start,
-                                                    TokenNode** position) {
-    uint8_t shape = StatementShape(start);
-    if (shape <= LastEvaluatedShape)
-        return false;
-    return ShapedStatement(cx, shape, start, position) || LoneStatement(cx, start, position);
-}
-
 // ApplyOperator for `v op= value` with the variable, the operator and the
 // value on `stack`: an integer variable given, increased or decreased by a
 // returned integer (a call's value, mostly) is done here exactly as the
@@ -556,9 +535,11 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
     Value* left = stack.At(3).value;
     int32_t* to = IntegerSlot(left);
     int32_t* from = to && left->IsLvalue() ? IntegerSlot(stack.TopValue()) : nullptr;
-    if (!from || !IsSetCode(code))
+    if (!from || (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN))
         return ApplyOperator(cx, stack);
-    SetNumber(to, code, *from);
+    uint32_t a = static_cast<uint32_t>(*to);
+    uint32_t b = static_cast<uint32_t>(*from);
+    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
     stack.Pop();
     stack.Pop();
     return true;
@@ -569,7 +550,7 @@ bool LoneStatement(InterpContext* cx, TokenNode* start, TokenNode** position);
 // on the stack and the operator is applied exactly as Evaluate would do it,
 // without its operand and operator loops, and the current token is moved
 // where Evaluate moves it. The tokens hold no markers (the shape has seen
-// them), so each step lands on the next token.
+// them: CompiledCallForm), so each step lands on the next token.
 uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool assign) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
@@ -618,9 +599,10 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
                                                       uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
-    uint8_t shape = start->shape;
-    if ((shape == ShapeStatementSetCall || shape == ShapeStatementCall) && Executing(run, walk))
-        return CallStatement(run, position, mask, shape == ShapeStatementSetCall);
+    if (Executing(run, walk)) {
+        if (int form = CompiledCallForm(start))
+            return CallStatement(run, position, mask, form == 2);
+    }
     TokenNode* at = start;
     EvalStack stack;
     bool produced = false;
@@ -632,10 +614,10 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     return Finished(mask);
 }
 
-uint16_t ExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    if (Executing(run, walk) && QuickStatement(run.cx, *position, position))
-        return Finished(mask);
-    return GeneralExpressionStatement(run, position, mask, walk);
+// A statement that starts like an expression statement of the compiled
+// form: a variable or literal, or ++ or --.
+bool MayBeCompiled(TokenCode code) {
+    return code == TOK_LOCAL || code == TOK_VALUE || code == TOK_INC || code == TOK_DEC;
 }
 
 // The lowest address at which this thread may still start a statement,
@@ -708,13 +690,11 @@ bool StackTooLow() {
     for (;;) {
         TokenNode* start = inside;
         TokenCode code = start && !run.pendingLabel ? start->code : TokenCode(TOK_EMPTY);
-        if (code == TOK_LOCAL || code == TOK_VALUE) {
+        if (MayBeCompiled(code)) {
             if (!StatementChecks(cx, false))
                 return RunStateOutcome(cx);
             cx->errorToken = start;
-            uint8_t shape = StatementShape(start);
-            if (shape > LastEvaluatedShape &&
-                (ShapedStatement(cx, shape, start, &inside) || LoneStatement(cx, start, &inside)))
+            if (RunCompiledStatement(cx, &inside))
                 continue;
             inner = GeneralExpressionStatement(run, &inside, mask, true);
             if (inner != OutStatementDone)
@@ -747,17 +727,6 @@ bool StackTooLow() {
     return BlockRound(run, position, mask);
 }
 
-// PlainStatement, with every step inline, for the statements whose shape
-// leaves the decision to it; the member shapes first try MemberStatement.
-[[gnu::noinline, gnu::flatten]] bool LoneStatement(InterpContext* cx, TokenNode* start,
-                                                   TokenNode** position) {
-    uint8_t shape = start->shape;
-    if ((shape == ShapeStatementMemberStep || shape == ShapeStatementMemberSet) &&
-        MemberStatement(cx, shape, start, position))
-        return true;
-    return PlainStatement(cx, start, position);
-}
-
 // ExecuteStatements(run, position, mask, true) for the one statement of a
 // loop body or a for's increment, `mask` holding OutStatementDone: a plain
 // statement is run here without a statement loop of its own.
@@ -771,14 +740,12 @@ bool StackTooLow() {
                                                       uint16_t mask, bool checkStack) {
     InterpContext* cx = run.cx;
     TokenNode* at = *position;
-    if (!at || run.pendingLabel || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
+    if (!at || run.pendingLabel || !MayBeCompiled(at->code))
         return WalkAnyStatement(run, position, mask);
     if (!StatementChecks(cx, checkStack))
         return RunStateOutcome(cx);
     cx->errorToken = at;
-    uint8_t shape = StatementShape(at);
-    if (shape > LastEvaluatedShape &&
-        (ShapedStatement(cx, shape, at, position) || LoneStatement(cx, at, position)))
+    if (RunCompiledStatement(cx, position))
         return Finished(mask);
     return GeneralExpressionStatement(run, position, mask, true);
 }
@@ -803,11 +770,7 @@ bool StackTooLow() {
         if (run.pendingLabel)
             return GeneralWhile(run, condition, position, mask, true, false);
         at = condition;
-        bool truth = false;
-        if (!ShapedGroupCondition(cx, &at, &truth)) {
-            at = condition;
-            truth = EvaluateGroupCondition(cx, &at, true);
-        }
+        bool truth = EvaluateGroupCondition(cx, &at, true);
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         TokenNode* body = at;
@@ -848,10 +811,7 @@ bool StackTooLow() {
         TokenNode* at = test;
         bool truth = true;
         if (at->code != TOK_SEMICOLON) {
-            if (run.pendingLabel || !ShapedCondition(cx, &at, &truth)) {
-                at = test;
-                truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
-            }
+            truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
             if (cx->runState != RunState::Normal) {
                 *finished = true;
                 return RunStateOutcome(cx);
@@ -866,8 +826,9 @@ bool StackTooLow() {
         }
         TokenNode* increment = Step(at, cx);
         at = body;
-        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
-                                                   : StatementRound(run, &at, bodyMask, true);
+        outcome = !ShortCutsOn                       ? ExecuteStatements(run, &at, bodyMask, true)
+                  : at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
+                                                     : StatementRound(run, &at, bodyMask, true);
         if (outcome == OutBreak) {
             outcome = 0;
             break;
@@ -878,7 +839,8 @@ bool StackTooLow() {
             break;
         if (increment != close) {
             at = increment;
-            outcome = StatementRound(run, &at, ForIncrementMask, false);
+            outcome = ShortCutsOn ? StatementRound(run, &at, ForIncrementMask, false)
+                                  : ExecuteStatements(run, &at, ForIncrementMask, true);
             if (outcome != OutStatementDone)
                 break;
         }
@@ -938,7 +900,13 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
             outcome = statement(run, position, mask, walk);
             break;
         }
-        default: outcome = ExpressionStatement(run, position, mask, walk); break;
+        default:
+            if (walk && !run.pendingLabel && RunCompiledStatement(cx, position)) {
+                outcome = Finished(mask);
+                break;
+            }
+            outcome = GeneralExpressionStatement(run, position, mask, walk);
+            break;
         }
     }
     return outcome;

@@ -79,7 +79,7 @@ bool OwnsText(TokenCode code) {
 TokenNode* NewTokenAfter(TokenNode* after) {
     TokenNode* node = Pool().Allocate();
     node->code = TOK_EMPTY;
-    node->shape = 0;
+    node->compiled = nullptr;
     node->operand.pointer = nullptr;
     node->partner = nullptr;
     node->prev = after;
@@ -99,6 +99,8 @@ void DeleteToken(TokenNode* node) {
                node->operand.value->Bindings() == 0) {
         ReleaseValue(node->operand.value);
     }
+    if (node->compiled)
+        FreeMemory(node->compiled);
     if (node->prev)
         node->prev->next = node->next;
     if (node->next)

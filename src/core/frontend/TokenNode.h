@@ -24,10 +24,11 @@ union TokenOperand {
 
 struct TokenNode {
     TokenCode code;
-    // What the evaluator found the tokens from here on to be when it first
-    // ran them (eval/TokenShapes.h); 0 until then.
-    uint8_t shape;
     TokenOperand operand;
+    // The evaluator's compiled form of the code that starts here
+    // (eval/Compiled.h), one block freed with the node; null until that
+    // code first runs.
+    void* compiled;
     TokenNode* prev;
     TokenNode* next;
     TokenNode* partner;

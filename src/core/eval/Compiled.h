@@ -1,0 +1,52 @@
+// The compiled form of whole-number code: each statement, condition, index,
+// argument and return value made only of variables, literals, stored
+// elements of one-dimensional arrays and the operators on them is compiled,
+// the first time it runs, into a small tree of nodes kept in its first
+// token (TokenNode::compiled). Operand kinds, precedence, signs and where
+// the code ends are decided then; a later run only checks that each value
+// is a whole number. Such code has no effect until its last step, so when a
+// value is anything else (a float, a string, an undefined or fresh
+// variable, an element not stored yet, a zero divisor, ...) nothing has
+// happened yet and the general token walk runs the same tokens instead,
+// with all its conversions and errors. Code of any other form is refused
+// once, and the walk runs it every time.
+#pragma once
+
+#include <cstdint>
+
+struct InterpContext;
+struct TokenNode;
+struct Value;
+
+// Whether the compiled forms are used at all (off in the oracle build,
+// which runs the general walk alone).
+bool CompiledFormsOn();
+
+// The expression statement at `*position`, executed: true when it ran
+// (`*position` and the current token moved as the walk moves them), false
+// with nothing done.
+bool RunCompiledStatement(InterpContext* cx, TokenNode** position);
+
+// Whether the statement at `first` is one call, `f(...);` (1), or gives a
+// call's value to a variable, `v op= f(...);` (2), written without markers
+// between its tokens; 0 for any other statement.
+int CompiledCallForm(TokenNode* first);
+
+// The condition of if, while, do and switch: the group at `*position`.
+// True with `*truth` set when it ran, `*position` after the group.
+bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* truth);
+
+// The test of a for statement at `*position`, which ends at a semicolon.
+bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth);
+
+// The number between the brackets at `open`: true with `*index` set.
+bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index);
+
+// `return E;` at the return token `token`: true with the call's result set
+// and `*position` after the semicolon.
+bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
+
+// A call argument at `*at` that is computed (never a variable, which is
+// passed by reference): its value as a new temporary, `*at` on the comma or
+// the closing parenthesis `close`; null with nothing done.
+Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close);
