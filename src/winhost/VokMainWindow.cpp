@@ -109,23 +109,14 @@ void VokMainWindow::EndRun() {
 
 void VokMainWindow::SystemCommand(WPARAM command) {
     switch (command) {
-    case BreakCommand:
-        RequestBreak();
-        break;
-    case FontCommand:
-        ChooseFontCommand();
-        break;
-    case BackgroundCommand:
-        ChooseBackgroundCommand();
-        break;
-    case SaveSettingsCommandId:
-        SaveSettingsCommand();
-        break;
+    case BreakCommand: RequestBreak(); break;
+    case FontCommand: ChooseFontCommand(); break;
+    case BackgroundCommand: ChooseBackgroundCommand(); break;
+    case SaveSettingsCommandId: SaveSettingsCommand(); break;
     }
 }
 
-LRESULT VokMainWindow::MainWindowProcedure(HWND window, UINT message, WPARAM first,
-                                           LPARAM second) {
+LRESULT VokMainWindow::MainWindowProcedure(HWND window, UINT message, WPARAM first, LPARAM second) {
     switch (message) {
     case WM_CREATE: {
         window_ = window;
@@ -151,9 +142,7 @@ LRESULT VokMainWindow::MainWindowProcedure(HWND window, UINT message, WPARAM fir
         HideCaret(window);
         DestroyCaret();
         return 0;
-    case WM_PAINT:
-        Paint();
-        return 0;
+    case WM_PAINT: Paint(); return 0;
     case WM_CLOSE:
         // The window stays until the run has ended; the entry destroys it.
         RequestQuit();
@@ -165,9 +154,7 @@ LRESULT VokMainWindow::MainWindowProcedure(HWND window, UINT message, WPARAM fir
         info->ptMaxSize.y = info->ptMaxTrackSize.y = size.cy;
         break;
     }
-    case WM_KEYDOWN:
-        KeyDown(first);
-        break;
+    case WM_KEYDOWN: KeyDown(first); break;
     case WM_CHAR:
         if ((first & 0xFF) == 0)
             break;
@@ -183,25 +170,15 @@ LRESULT VokMainWindow::MainWindowProcedure(HWND window, UINT message, WPARAM fir
         if (first == SelectionScrollTimer && mouseCaptured_)
             ExtendSelection(lastMouseX_, lastMouseY_);
         break;
-    case WM_VSCROLL:
-        VerticalScroll(LOWORD(first), static_cast<int16_t>(HIWORD(first)));
-        return 0;
-    case WM_HSCROLL:
-        HorizontalScroll(LOWORD(first), static_cast<int16_t>(HIWORD(first)));
-        return 0;
+    case WM_VSCROLL: VerticalScroll(LOWORD(first), static_cast<int16_t>(HIWORD(first))); return 0;
+    case WM_HSCROLL: HorizontalScroll(LOWORD(first), static_cast<int16_t>(HIWORD(first))); return 0;
     case WM_MOUSEMOVE:
         if (mouseCaptured_)
             ExtendSelection(GET_X_LPARAM(second), GET_Y_LPARAM(second));
         break;
-    case WM_LBUTTONDOWN:
-        ButtonDown(GET_X_LPARAM(second), GET_Y_LPARAM(second));
-        return 0;
-    case WM_LBUTTONUP:
-        ButtonUp(GET_X_LPARAM(second), GET_Y_LPARAM(second));
-        return 0;
-    case WM_DROPFILES:
-        DropFiles(reinterpret_cast<HANDLE>(first));
-        return 0;
+    case WM_LBUTTONDOWN: ButtonDown(GET_X_LPARAM(second), GET_Y_LPARAM(second)); return 0;
+    case WM_LBUTTONUP: ButtonUp(GET_X_LPARAM(second), GET_Y_LPARAM(second)); return 0;
+    case WM_DROPFILES: DropFiles(reinterpret_cast<HANDLE>(first)); return 0;
     }
     return DefWindowProcA(window, message, first, second);
 }

@@ -141,6 +141,11 @@ private:
     char searchPath_[SearchPathSize + 1] = {};
     // The console stream registry is the base class's.
 
+    // Whether the last poll found a message, and the statements left until
+    // an idle queue is asked again.
+    bool messageWaiting_ = false;
+    uint32_t idlePollsSkipped_ = 0;
+
     // A line feed owed to the next HostGetc after a carriage return.
     static bool lineFeedPending_;
 

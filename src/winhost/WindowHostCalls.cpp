@@ -24,6 +24,8 @@ constexpr size_t ConsoleBufferSize = 1500;
 
 constexpr const char* MainTitle = "Orvan for Windows NT";
 
+constexpr uint32_t IdlePollInterval = 1024;
+
 bool Stopped(InterpContext* cx) { return cx && cx->runState != RunState::Normal; }
 
 // Formats into [small], or into [large] when it does not fit; returns the
@@ -143,8 +145,8 @@ size_t VokMainWindow::HostRead(InterpContext* cx, void* data, size_t itemSize, s
     return ReadThroughGetc(cx, data, itemSize, count, stream);
 }
 
-size_t VokMainWindow::HostWrite(InterpContext* cx, const void* data, size_t itemSize,
-                                size_t count, FILE* stream) {
+size_t VokMainWindow::HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count,
+                                FILE* stream) {
     if (!Streams().IsConsoleStream(stream))
         return HostScreen::HostWrite(cx, data, itemSize, count, stream);
     return WriteThroughPrintf(cx, data, itemSize, count, stream);
@@ -192,8 +194,16 @@ bool VokMainWindow::WaitMilliseconds(InterpContext* cx, uint32_t milliseconds) {
 void VokMainWindow::PollHost(InterpContext*) {
     if (scriptProcedureNesting_ != 0)
         return;
+    // Asking the queue is a call into the system (a server round trip under
+    // Wine) and this runs before every statement: while messages come, one
+    // is taken per statement; once the queue was empty, it is asked again
+    // only every IdlePollInterval statements (well under a millisecond).
+    if (!messageWaiting_ && ++idlePollsSkipped_ < IdlePollInterval)
+        return;
+    idlePollsSkipped_ = 0;
     MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    messageWaiting_ = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+    if (messageWaiting_) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

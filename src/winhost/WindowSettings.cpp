@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr const char* FontWriteFormat =
-    "(%d,%d,%d),%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,\"%s\"";
+constexpr const char* FontWriteFormat = "(%d,%d,%d),%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,\"%s\"";
 // The face name is read into a buffer as large as the whole text, so that no
 // stored text can overrun the description's 32 bytes.
 constexpr const char* FontReadFormat =
@@ -159,8 +158,8 @@ void VokMainWindow::SaveSettingsCommand() {
                  GetBValue(textColor_), static_cast<int>(f.lfHeight), static_cast<int>(f.lfWidth),
                  static_cast<int>(f.lfEscapement), static_cast<int>(f.lfOrientation),
                  static_cast<int>(f.lfWeight), f.lfItalic, f.lfUnderline, f.lfStrikeOut,
-                 f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,
-                 f.lfPitchAndFamily, f.lfFaceName);
+                 f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily,
+                 f.lfFaceName);
         WriteSetting("Font", text);
     } else {
         WriteSetting("Font", nullptr);

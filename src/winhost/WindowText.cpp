@@ -17,10 +17,8 @@ bool IsControl(char character) {
     case 8:
     case 7:
     case 26:
-    case 27:
-        return true;
-    default:
-        return false;
+    case 27: return true;
+    default: return false;
     }
 }
 
@@ -179,9 +177,7 @@ bool VokMainWindow::WriteText(const char* text) {
 
 void VokMainWindow::ControlCharacter(char character) {
     switch (character) {
-    case 7:
-        MessageBeep(MB_OK);
-        break;
+    case 7: MessageBeep(MB_OK); break;
     case 8:
         if (cursorColumn_ > 0) {
             --cursorColumn_;
@@ -215,9 +211,7 @@ void VokMainWindow::ControlCharacter(char character) {
         cursorColumn_ = 0;
         PrepareCursorLine();
         break;
-    case 13:
-        cursorColumn_ = 0;
-        break;
+    case 13: cursorColumn_ = 0; break;
     default: // 26 and 27 are dropped
         break;
     }

@@ -8,8 +8,8 @@
 void VokMainWindow::MeasureFont() {
     HWND desktop = GetDesktopWindow();
     HDC dc = GetDC(desktop);
-    HGDIOBJ old = SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_)
-                                         : GetStockObject(SYSTEM_FIXED_FONT));
+    HGDIOBJ old =
+        SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(SYSTEM_FIXED_FONT));
     TEXTMETRICA metrics;
     if (GetTextMetricsA(dc, &metrics)) {
         characterWidth_ = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
@@ -23,18 +23,17 @@ void VokMainWindow::MeasureFont() {
 
 SIZE VokMainWindow::FullWindowSize() const {
     // Sixteen-bit arithmetic, as the window manager's sizes are.
-    int16_t width = static_cast<int16_t>(columns_ * characterWidth_ +
-                                         2 * GetSystemMetrics(SM_CXFRAME) +
-                                         GetSystemMetrics(SM_CXVSCROLL));
-    int16_t height = static_cast<int16_t>(rows_ * characterHeight_ +
-                                          2 * GetSystemMetrics(SM_CYFRAME) +
-                                          GetSystemMetrics(SM_CYCAPTION));
+    int16_t width =
+        static_cast<int16_t>(columns_ * characterWidth_ + 2 * GetSystemMetrics(SM_CXFRAME) +
+                             GetSystemMetrics(SM_CXVSCROLL));
+    int16_t height =
+        static_cast<int16_t>(rows_ * characterHeight_ + 2 * GetSystemMetrics(SM_CYFRAME) +
+                             GetSystemMetrics(SM_CYCAPTION));
     return SIZE{width, height};
 }
 
 void VokMainWindow::ResizeKeepingCorner(int32_t width, int32_t height) {
-    SetWindowPos(window_, nullptr, 0, 0, width, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void VokMainWindow::UpdateVerticalRange() {
@@ -76,24 +75,12 @@ void VokMainWindow::VerticalScroll(int action, int32_t thumb) {
         page = 1;
     int32_t delta = 0;
     switch (action) {
-    case SB_LINEUP:
-        delta = -1;
-        break;
-    case SB_LINEDOWN:
-        delta = 1;
-        break;
-    case SB_PAGEUP:
-        delta = -page;
-        break;
-    case SB_PAGEDOWN:
-        delta = page;
-        break;
-    case SB_THUMBTRACK:
-        delta = TrackPosition(window_, SB_VERT, thumb) - topLine_;
-        break;
-    case SB_TOP:
-        delta = -topLine_;
-        break;
+    case SB_LINEUP: delta = -1; break;
+    case SB_LINEDOWN: delta = 1; break;
+    case SB_PAGEUP: delta = -page; break;
+    case SB_PAGEDOWN: delta = page; break;
+    case SB_THUMBTRACK: delta = TrackPosition(window_, SB_VERT, thumb) - topLine_; break;
+    case SB_TOP: delta = -topLine_; break;
     case SB_BOTTOM:
         delta = verticalRange_ - topLine_;
         atBottom_ = verticalRange_ != 0;
@@ -115,21 +102,11 @@ void VokMainWindow::VerticalScroll(int action, int32_t thumb) {
 void VokMainWindow::HorizontalScroll(int action, int32_t thumb) {
     int32_t delta = 0;
     switch (action) {
-    case SB_LINELEFT:
-        delta = -1;
-        break;
-    case SB_LINERIGHT:
-        delta = 1;
-        break;
-    case SB_PAGELEFT:
-        delta = -8;
-        break;
-    case SB_PAGERIGHT:
-        delta = 8;
-        break;
-    case SB_THUMBTRACK:
-        delta = TrackPosition(window_, SB_HORZ, thumb) - leftColumn_;
-        break;
+    case SB_LINELEFT: delta = -1; break;
+    case SB_LINERIGHT: delta = 1; break;
+    case SB_PAGELEFT: delta = -8; break;
+    case SB_PAGERIGHT: delta = 8; break;
+    case SB_THUMBTRACK: delta = TrackPosition(window_, SB_HORZ, thumb) - leftColumn_; break;
     }
     if (leftColumn_ + delta > horizontalRange_)
         delta = horizontalRange_ - leftColumn_;
@@ -198,8 +175,8 @@ void VokMainWindow::Paint() {
                 continue;
             }
             int32_t pieceEnd = column + 1;
-            while (pieceEnd < end && !(text[pieceEnd] == ' ' && pieceEnd + 1 < end &&
-                                       text[pieceEnd + 1] == ' '))
+            while (pieceEnd < end &&
+                   !(text[pieceEnd] == ' ' && pieceEnd + 1 < end && text[pieceEnd + 1] == ' '))
                 ++pieceEnd;
             TextOutA(dc, x, y, text + column, pieceEnd - column);
             x += characterWidth_ * (pieceEnd - column);
