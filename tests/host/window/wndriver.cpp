@@ -16,14 +16,12 @@
 //   selectall               drags over the whole client area
 //   copy [SPEC]             presses SPEC (default ctrl+insert) and prints "clip TEXT" once the
 //                           clipboard changed ("clip-unchanged" after 3 s)
-//   waittext TEXT MS        selects all and copies until the window shows TEXT; prints "screen TEXT"
-//   setclip TEXT            puts TEXT on the clipboard
-//   drop FILE...            delivers the files as dropped on the window
-//   boxes N MS              closes N message boxes in turn, printing "box TEXT" for each
-//   close                   asks the window to close
-//   syscmd ID               sends a system command (posted)
-//   menu ID                 "menu ID enabled|grayed"
-//   fontdialog FACE STYLE SIZE COLOR   chooses in the font dialog (FACE *: the first offered;
+//   waittext TEXT MS        selects all and copies until the window shows TEXT; prints "screen
+//   TEXT" setclip TEXT            puts TEXT on the clipboard drop FILE...            delivers the
+//   files as dropped on the window boxes N MS              closes N message boxes in turn, printing
+//   "box TEXT" for each close                   asks the window to close syscmd ID sends a system
+//   command (posted) menu ID                 "menu ID enabled|grayed" fontdialog FACE STYLE SIZE
+//   COLOR   chooses in the font dialog (FACE *: the first offered;
 //                           COLOR: index in the list)
 //   colordialog COLUMN ROW  chooses a basic colour in the colour dialog
 //   vscroll ACTION          posts a vertical scroll action (number)
@@ -155,10 +153,10 @@ struct KeyName {
     bool extended;
 };
 constexpr KeyName KeyNames[] = {
-    {"pgup", VK_PRIOR, true},   {"pgdn", VK_NEXT, true},    {"end", VK_END, true},
-    {"home", VK_HOME, true},    {"left", VK_LEFT, true},    {"up", VK_UP, true},
-    {"right", VK_RIGHT, true},  {"down", VK_DOWN, true},    {"insert", VK_INSERT, true},
-    {"delete", VK_DELETE, true}, {"tab", VK_TAB, false},    {"enter", VK_RETURN, false},
+    {"pgup", VK_PRIOR, true},     {"pgdn", VK_NEXT, true},  {"end", VK_END, true},
+    {"home", VK_HOME, true},      {"left", VK_LEFT, true},  {"up", VK_UP, true},
+    {"right", VK_RIGHT, true},    {"down", VK_DOWN, true},  {"insert", VK_INSERT, true},
+    {"delete", VK_DELETE, true},  {"tab", VK_TAB, false},   {"enter", VK_RETURN, false},
     {"escape", VK_ESCAPE, false}, {"back", VK_BACK, false}, {"cancel", VK_CANCEL, true},
 };
 
@@ -196,7 +194,7 @@ void TypeKey(const char* spec) {
             break;
         std::string modifier = rest.substr(0, plus);
         rest = rest.substr(plus + 1);
-        modifiers.push_back(modifier == "ctrl" ? VK_CONTROL
+        modifiers.push_back(modifier == "ctrl"    ? VK_CONTROL
                             : modifier == "shift" ? VK_SHIFT
                                                   : VK_MENU);
     }
@@ -501,7 +499,9 @@ int Run(int argc, char** argv) {
         } else if (verb == "menu") {
             UINT state = GetMenuState(GetSystemMenu(target, FALSE), number(1), MF_BYCOMMAND);
             printf("menu %d %s\n", number(1),
-                   state == UINT(-1) ? "missing" : (state & MF_GRAYED) ? "grayed" : "enabled");
+                   state == UINT(-1)     ? "missing"
+                   : (state & MF_GRAYED) ? "grayed"
+                                         : "enabled");
             fflush(stdout);
         } else if (verb == "fontdialog") {
             Post(WM_SYSCOMMAND, 1638, 0);
