@@ -250,6 +250,41 @@ def case_clipboard(o):
     check(w.finish() == 0, "exit code")
 
 
+def case_streams(o):
+    """The keyboard as a stream, the cursor and the grid's size."""
+    w = Window(o, "streams", r"""
+main()
+{
+    printf("ready\n");
+    a = fgetc(stdin);
+    b = fgetc(stdin);
+    c = fgetc(stdin);
+    u = ungetc(13, stdin);
+    v = ungetc('q', stdin);
+    d = getch();
+    gets(line);
+    printf("\n%d %d %d %d %d %d [%s]\n", a, b, c, u, v, d, line);
+    p = ScreenCursor(-1, -1);
+    printf("!");
+    printf("cursor %d %d\nEND", p.col, p.row);
+    getch();
+    s = ScreenSize(0, 0);
+    printf("%d %d", s.col, s.row);
+    return getch();
+}
+""")
+    w.screen("ready")
+    w.drive(["chars", "\\r\\x1aab\\bc\\r"])
+    text = w.screen("END")
+    check("\r\n13 10 -1 13 113 113 [ac]\r\n" in text,
+          "Enter gives 13 then 10, Ctrl+Z the end, a backspace takes back", repr(text))
+    check(" !cursor 79 24\r\nEND" in text, "ScreenCursor(-1, -1) is the last cell", repr(text))
+    rect = w.one("rect", ["chars", "x"], ["sleep", 500], ["rect"]).split()
+    check(rect[2:] != ["657", "350"], "ScreenSize(0, 0) shrinks the window", rect)
+    w.drive(["chars", "y"])
+    check(w.finish() == ord("y"), "exit code")
+
+
 def case_scrollback(o):
     """The 1000-line buffer discards its oldest line and shrinks, then drops, a selection."""
     w = Window(o, "scrollback", r"""

@@ -71,6 +71,7 @@ std::string Unescape(const char* text) {
         case 'r': out += '\r'; break;
         case 'n': out += '\n'; break;
         case 't': out += '\t'; break;
+        case 'b': out += '\b'; break;
         case 'e': out += '\x1b'; break;
         case 'x': {
             char hex[3] = {p[1], p[1] ? p[2] : char(0), 0};
