@@ -100,6 +100,8 @@ void VokMainWindow::EndRun() {
         mouseCaptured_ = false;
     }
     if (IsWindow(window_)) {
+        // What the run wrote last is drawn before the window goes.
+        UpdateWindow(window_);
         // The class outlives the brush: it gets the stock one back first.
         SetClassBackground(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         DestroyWindow(window_);

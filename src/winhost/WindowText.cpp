@@ -172,6 +172,8 @@ bool VokMainWindow::WriteText(const char* text) {
         PrepareCursorLine();
     }
     writing_ = false;
+    // The output left painting to do: the next statement asks the queue.
+    messageWaiting_ = true;
     return true;
 }
 
@@ -234,6 +236,16 @@ void VokMainWindow::ClearScreen(InterpContext*) {
 }
 
 void VokMainWindow::SetCursor(InterpContext*, int32_t column, int32_t row) {
+    // ScreenCursor limits both to the grid; any other caller is held to it
+    // too, as a position outside would write outside the line.
+    if (column < 0)
+        column = 0;
+    if (column > columns_ - 1)
+        column = columns_ - 1;
+    if (row < 0)
+        row = 0;
+    if (row > rows_ - 1)
+        row = rows_ - 1;
     ShowFirstTime();
     TrimLine();
     while (static_cast<uint32_t>(row) >= static_cast<uint32_t>(lineCount_)) {
