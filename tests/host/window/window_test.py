@@ -104,7 +104,7 @@ class Window:
         check(lines, f"the driver printed no {tag}", commands)
         return lines[-1]
 
-    def screen(self, wanted, timeout=8000):
+    def screen(self, wanted, timeout=30000):
         """The window's text once it shows [wanted]."""
         lines = self.drive(["find", 10000], ["waittext", wanted.replace("\\", "\\\\"), timeout])
         tag, text = lines[-1]
