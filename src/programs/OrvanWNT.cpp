@@ -4,7 +4,7 @@
 #include "driver/Startup.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
-#include "winhost/WindowHost.h"
+#include "winhost/TextWindowProgram.h"
 
 #include <string>
 
@@ -14,13 +14,9 @@ int main() {
     std::string path;
     if (!ExecutablePath(&path) || !SetProgramLocation(path.c_str()))
         return 255;
-    int exitCode;
-    {
-        WindowHost host;
-        char* commandText = CopyText(WindowCommandText().c_str());
-        exitCode = RunCommandLine(commandText, &host);
-        FreeMemory(commandText);
-    }
+    char* commandText = CopyText(WindowCommandText().c_str());
+    int exitCode = RunInTextWindow(commandText, RunCommandLine);
+    FreeMemory(commandText);
     ReleaseProgramLocation();
     return exitCode;
 }
