@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     size_t second = input.find('|', bar + 1);
     std::string spec = input.substr(0, bar);
-    std::string format = input.substr(bar + 1, second == std::string::npos ? std::string::npos
-                                                                              : second - bar - 1);
+    std::string format =
+        input.substr(bar + 1, second == std::string::npos ? std::string::npos : second - bar - 1);
     std::string scanned = second == std::string::npos ? "" : input.substr(second + 1);
     format = format.c_str(); // up to its zero, as a script's text is
 
@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at < spec.size() && values.size() < 12;) {
         char kind = spec[at++];
         size_t end = spec.find_first_of("ifbsau", at);
-        std::string detail = spec.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string detail =
+            spec.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? spec.size() : end;
         values.push_back(MakeValue(cx, kind, detail));
     }

@@ -27,7 +27,9 @@ public:
         written_ += length > 0 ? length : 0;
         return length;
     }
-    int HostGetc(InterpContext*, FILE* stream) override { return Console(stream) ? -1 : fgetc(stream); }
+    int HostGetc(InterpContext*, FILE* stream) override {
+        return Console(stream) ? -1 : fgetc(stream);
+    }
     int HostUngetc(InterpContext*, int character, FILE* stream) override {
         return Console(stream) ? -1 : ungetc(character, stream);
     }
@@ -64,10 +66,9 @@ public:
     // Builtins that reach the system outside the process or write files
     // where a campaign could not clean them up: left out of a fuzz run.
     static bool Harmless(const char* name) {
-        static const char* const refused[] = {"system", "spawn", "spawnl", "spawnv", "DynamicLink",
-                                              "peek",   "poke",  "fopen",  "freopen", "remove",
-                                              "rename", "ESet",  "chdir",  "mkdir",   "rmdir",
-                                              "putenv"};
+        static const char* const refused[] = {
+            "system",  "spawn",  "spawnl", "spawnv", "DynamicLink", "peek",  "poke",  "fopen",
+            "freopen", "remove", "rename", "ESet",   "chdir",       "mkdir", "rmdir", "putenv"};
         for (const char* refusedName : refused)
             if (EqualFolded(refusedName, name))
                 return false;
@@ -76,7 +77,9 @@ public:
     }
 
 private:
-    static bool Console(FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
+    static bool Console(FILE* stream) {
+        return stream == stdin || stream == stdout || stream == stderr;
+    }
 
     long budget_;
     long statements_ = 0;
