@@ -184,6 +184,9 @@ void SetSpan(Value* value, int32_t minimum, int32_t maximum) {
     Resolved resolved = ResolveArray(value);
     SetBlockSpan(resolved.block, int64_t(resolved.position) + minimum,
                  int64_t(resolved.position) + maximum);
+    // A string cut short keeps its zero after the bytes it kept: every
+    // reader of its text stops there.
+    KeepTerminator(resolved.block);
 }
 
 void ReleaseStorage(Value* value) { ReleaseBlockStorage(ResolveArray(value).block); }
