@@ -385,7 +385,10 @@ int BuiltinMemcpy(InterpContext* cx) {
     Value* source = CheckedArg(cx, 1, ArgCheck::Bytes);
     if (!source)
         return 0;
-    int32_t count = MaximumIndex(source) + 1;
+    // All of a source whose highest index is the largest one is more bytes
+    // than a count can name: as many as it can.
+    int32_t count =
+        static_cast<int32_t>(std::min<int64_t>(int64_t(MaximumIndex(source)) + 1, INT32_MAX));
     if (ArgCount(cx) == 3 && !CountArg(cx, 2, &count))
         return 0;
     std::string bytes = BytesFrom(source, count);
