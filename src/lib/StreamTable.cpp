@@ -172,9 +172,17 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
     if (!file)
         return nullptr;
     std::string prepared = PreparedMode(mode);
-    ForgetStream(cx, file);
     int index = StandardIndex(table, file);
-    if (ReopenNamedFile(name, prepared.c_str(), file)) {
+    // The C library closes a stream whose reopening fails, which would leave
+    // a standard stream with no descriptor to put back: the new file is
+    // opened once on its own first, and the stream is reopened only when
+    // that works; until then it stays as it was.
+    FILE* probe = *name ? OpenNamedFile(name, prepared.c_str()) : nullptr;
+    if (probe) {
+        std::fclose(probe);
+        ForgetStream(cx, file);
+    }
+    if (probe && ReopenNamedFile(name, prepared.c_str(), file)) {
         RegisterStreamName(cx, file, name);
         if (index >= 0)
             table->standard[index].redirectName = std::string(name);
@@ -183,7 +191,8 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
         return NewIntValue(ScalarAsInteger(streamValue));
     }
     if (index >= 0) {
-        RestoreStandard(cx, table, index, true); // the failed reopen closed it
+        // Put back as restoring says; a failed reopen closed it.
+        RestoreStandard(cx, table, index, probe != nullptr);
     } else {
         for (StreamTable* t = table; t; t = t->parent) {
             auto it = FindOpened(t, file);
@@ -191,6 +200,11 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
                 t->opened.erase(it);
                 break;
             }
+        }
+        // Dropped from the list, nothing could close it any more.
+        if (!probe) {
+            ForgetStream(cx, file);
+            std::fclose(file);
         }
     }
     return NewIntValue(0);
