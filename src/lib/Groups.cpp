@@ -82,7 +82,7 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     // 1. The data group and the constants of data, files, versions and runs.
     DefineAll(cx, DataConstants);
     DefineText(cx, "VERSION_STRING", ('"' + std::string(BuildLabel) + '"').c_str());
-    RegisterGroup(cx, DataBuiltins, ConstructDataState, nullptr);
+    RegisterGroup(cx, DataBuiltins, ConstructDataState, DestroyDataState);
     // 2.-4.
     RegisterGroup(cx, KeyboardBuiltins, nullptr, nullptr);
     RegisterGroup(cx, CharBuiltins, nullptr, nullptr);
