@@ -6,7 +6,8 @@
 //   1970) is worked out by calendar arithmetic, which gives exactly what
 //   gmtime gives where it succeeds;
 // - localtime and ctime of such a time give that UTC time (tm_isdst 0);
-// - mktime of a structure the C library cannot convert returns -1 and
+// - mktime of a structure the C library cannot convert, or whose time does
+//   not fit 32 bits (past 2038 where the library counts in 64), returns -1 and
 //   writes the nine members back as they were read (missing ones as 0,
 //   tm_isdst as -1);
 // - strftime of a structure whose members lie outside their ranges (which
@@ -18,6 +19,7 @@
 #include "lib/TimeAlgorithms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -152,8 +154,13 @@ int BuiltinMktime(InterpContext* cx) {
     // a failure from the time one second before 1970.
     time.tm_wday = -1;
     std::time_t result = std::mktime(&time);
-    if (result == std::time_t(-1) && time.tm_wday == -1)
+    // A time a script's 32-bit number cannot hold is one the library cannot
+    // convert, as where the C library's own time is 32 bits.
+    bool fits = result >= INT32_MIN && result <= INT32_MAX;
+    if ((result == std::time_t(-1) && time.tm_wday == -1) || !fits) {
         time = read;
+        result = -1;
+    }
     if (WriteTm(cx, structure, time))
         ReturnInt(cx, static_cast<int32_t>(result));
     return 0;
