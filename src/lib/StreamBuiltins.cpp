@@ -143,8 +143,10 @@ int BuiltinUngetc(InterpContext* cx) {
     int32_t character;
     if (!IntegerArg(cx, 0, &character))
         return 0;
+    // Push-back is reading: the C library's stream of an output-only file
+    // does not expect it (glibc corrupts its buffer).
     if (FILE* file = StreamArgument(cx, 1))
-        ReturnInt(cx, HostUngetc(cx, character, file));
+        ReturnInt(cx, StreamIsReadable(file) ? HostUngetc(cx, character, file) : EOF);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -48,6 +49,17 @@ void CutEndOfFileMark(FILE* file, const char* name) {
     std::fseek(file, 0, SEEK_END);
 }
 
+// Which C streams are open for reading, as their latest open said; a
+// stream the table never opened is the standard input or reads.
+std::unordered_map<const FILE*, bool>& ReadableStreams() {
+    static std::unordered_map<const FILE*, bool> readable;
+    return readable;
+}
+
+void NoteMode(const FILE* file, const char* mode) {
+    ReadableStreams()[file] = std::strchr(mode, 'r') || std::strchr(mode, '+');
+}
+
 int StandardIndex(const StreamTable* table, FILE* file) {
     for (int i = 0; i < 3; ++i) {
         if (table->standard[i].stream == file)
@@ -77,6 +89,7 @@ void RestoreStandard(InterpContext* cx, StreamTable* table, int index, bool forc
         name = "CON";
     }
     entry.redirectName = parent;
+    NoteMode(entry.stream, entry.mode);
     RegisterStreamName(cx, entry.stream, name);
 }
 
@@ -163,6 +176,7 @@ Value* OpenStream(InterpContext* cx, StreamTable* table, const char* name, const
         return NewIntValue(0);
     if (IsTextAppend(mode))
         CutEndOfFileMark(file, name);
+    NoteMode(file, prepared.c_str());
     return Listed(cx, table, file, name);
 }
 
@@ -183,6 +197,7 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
         ForgetStream(cx, file);
     }
     if (probe && ReopenNamedFile(name, prepared.c_str(), file)) {
+        NoteMode(file, prepared.c_str());
         RegisterStreamName(cx, file, name);
         if (index >= 0)
             table->standard[index].redirectName = std::string(name);
@@ -232,5 +247,15 @@ Value* OpenTemporaryStream(InterpContext* cx, StreamTable* table) {
     FILE* file = std::tmpfile();
     if (!file)
         return NewIntValue(0);
+    NoteMode(file, "w+b");
     return Listed(cx, table, file, "");
+}
+
+bool StreamIsReadable(const FILE* file) {
+    if (file == stdout || file == stderr) {
+        auto it = ReadableStreams().find(file);
+        return it != ReadableStreams().end() && it->second;
+    }
+    auto it = ReadableStreams().find(file);
+    return it == ReadableStreams().end() || it->second;
 }
