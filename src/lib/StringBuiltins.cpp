@@ -9,6 +9,7 @@
 // integer 0.
 //
 // A count below zero counts as zero.
+#include "base/Fatal.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Value.h"
 #include "lib/ByteText.h"
@@ -158,6 +159,9 @@ int BuiltinStrcat(InterpContext* cx) {
     std::string_view piece = TextView(source);
     piece = piece.substr(0, std::min(piece.size(), limit));
     size_t end = TextView(destination).size();
+    // A text longer than an index can name cannot be stored.
+    if (end + piece.size() >= size_t(INT32_MAX))
+        FatalError(ErrorNumber::OutOfMemory);
     ByteBuffer bytes(piece.size() + 1);
     std::memcpy(bytes.data(), piece.data(), piece.size());
     bytes.data()[piece.size()] = '\0';
