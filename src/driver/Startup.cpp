@@ -25,7 +25,7 @@ InterpContext* CreateProgramContext(HostScreen* screen) {
 
 } // namespace
 
-int RunCommandLine(char* commandText, HostScreen* screen) {
+int RunCommandLine(char* commandText, HostScreen* screen, const ArgumentVector* given) {
     TrimBlanks(commandText);
     InterpContext* top = CreateProgramContext(screen);
     EnvironmentScope* environment = CreateEnvironmentScope();
@@ -33,7 +33,8 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
     if (*commandText) {
         bool quoted = StripEnclosingQuotes(commandText);
         int flags = quoted ? INTERP_TEXT : INTERP_FILE | INTERP_TEXT;
-        InterpretSource(top, commandText, true, flags, nullptr, &exitCode);
+        InterpretSource(top, commandText, true, flags, nullptr, &exitCode,
+                        quoted ? nullptr : given);
         if (QuitRequested())
             exitCode = 255; // the program was told to quit: the run did not finish
     } else {

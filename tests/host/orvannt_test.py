@@ -8,6 +8,8 @@ during getch and during a busy loop, and the terminal's size.
 import argparse
 import os
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -100,6 +102,22 @@ class Wine(Native):
             found = p.read_until(re.compile(rb"size \d+ \d+"), timeout=60)
             assert found != b"size 0 0", found
             assert p.wait(timeout=60) == 0
+
+    def test_program_path_with_a_blank(self):
+        # As a file association or a shortcut starts it: the program's path
+        # quoted on the command line, with a blank in it.
+        folder = os.path.join(SCRIPTS, "Program Files", "orv")
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.join(folder, "OrvanNT.exe")
+        shutil.copy(self.program, program)
+        name = script_file('main(argc, argv) { printf("args %d %s %s\\n", argc, argv[1], argv[2]); }')
+        run = subprocess.run(["wine", program, name, "a", "b"], cwd=SCRIPTS, env=self.env,
+                             capture_output=True, timeout=120)
+        assert run.returncode == 0, run.stderr
+        assert b"args 3 a b" in run.stdout, run.stdout
+        banner = subprocess.run(["wine", program], cwd=SCRIPTS, env=self.env,
+                                capture_output=True, timeout=120)
+        assert banner.returncode == 0 and b"OrvanNT" in banner.stdout, banner.stdout + banner.stderr
 
 
 def main():

@@ -4,6 +4,7 @@
 #pragma once
 
 class HostScreen;
+struct ArgumentVector;
 struct InterpContext;
 
 // Interpret flags, predefined for scripts under these names.
@@ -16,7 +17,10 @@ enum InterpretFlags : int {
 };
 
 // Runs `text` under `parent`. `runMain` false is INTERP_LOAD. `caller` is the
-// call context whose locals the code may see, or null. Returns whether the
-// code compiled and ran without an error (an exit counts as success).
+// call context whose locals the code may see, or null. `given`, when the
+// text names a source file, are the file name and the script's arguments
+// exactly as the system passed them (the text still decides between file
+// and code). Returns whether the code compiled and ran without an error (an
+// exit counts as success).
 bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int flags,
-                     InterpContext* caller, int* exitCode);
+                     InterpContext* caller, int* exitCode, const ArgumentVector* given = nullptr);
