@@ -1,5 +1,5 @@
-#include "base/HostRequests.h"
 #include "core/eval/ExitCallbacks.h"
+#include "base/HostRequests.h"
 
 #include <gtest/gtest.h>
 
