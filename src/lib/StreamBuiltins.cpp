@@ -135,7 +135,7 @@ int BuiltinFgetc(InterpContext* cx) {
 }
 
 int BuiltinGetchar(InterpContext* cx) {
-    ReturnInt(cx, std::getchar());
+    ReturnInt(cx, HostGetc(cx, stdin));
     return 0;
 }
 

@@ -9,6 +9,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,11 @@ LOOP_SCRIPT = 'printf("looping\\n"); while (1) ;'
 PLAIN_LOOP_SCRIPT = ('main() { printf("looping\\n"); n = 0; '
                      'while (n >= 0) { n++; if (!(n & 1)) n &= 1023; k = n; } }')
 SIZE_SCRIPT = 's = ScreenSize(); printf("size %d %d\\n", s.col, s.row);'
+# Keys typed while the script is busy are read later without having been
+# shown; a line read shows what is typed for it.
+TYPE_AHEAD_SCRIPT = ('printf("busy\\n"); for (i = 0; i < 2000000; i++) ; '
+                     'printf("key %d\\n", getch()); printf("line [%s]\\n", gets()); '
+                     'printf("done\\n");')
 
 
 # The scripts go into files: a command line holding double quotes would reach
@@ -74,6 +80,26 @@ class Native:
         with self.start(SIZE_SCRIPT, columns=90, rows=30) as p:
             p.read_until("size 90 30")
             assert p.wait() == 0
+
+    def test_keys_typed_ahead_are_not_echoed(self):
+        with self.start(TYPE_AHEAD_SCRIPT) as p:
+            p.read_until("busy\r\n")
+            p.type(b"q")
+            p.read_until("key 113\r\n", timeout=30)
+            assert b"q" not in p.output[:p.output.index(b"key 113")], p.output
+            p.type(b"typed\r")
+            p.read_until("typed")  # echoed as the line is read
+            p.read_until("line [typed]")
+            p.read_until("done")
+            assert p.wait() == 0
+            assert p.restored(), "terminal mode left changed"
+
+    def test_terminal_mode_is_restored_after_a_quit_signal(self):
+        with self.start(LOOP_SCRIPT) as p:
+            p.read_until("looping")
+            p.signal(signal.SIGTERM)
+            p.wait()
+            assert p.restored(), "terminal mode left changed"
 
 
 class Wine(Native):

@@ -123,3 +123,7 @@ void DeviceEcho(unsigned char character) {
 
 // The console mode is put back after every read; nothing is left to undo.
 void DeviceRestoreInput() {}
+
+// A console shows keys only as a read takes them.
+void DeviceSilenceTyping() {}
+void DeviceEchoTyping(bool) {}
