@@ -19,18 +19,21 @@
 #include "lib/TimeAlgorithms.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
 
-// The processor clock when the run's groups were built; clock counts from
-// there.
+// The time when the run's groups were built; clock counts from there. It
+// counts time as it passes (a wait counts, as where the C library's clock
+// is the time since the program started), not the processor time some C
+// libraries give, which stands still while a script waits.
 struct TimeGroupState {
-    std::clock_t start;
+    std::chrono::steady_clock::time_point start;
 };
 
 GroupState* ConstructTimeState(InterpContext* cx, GroupState* parentState) {
-    return reinterpret_cast<GroupState*>(new TimeGroupState{std::clock()});
+    return reinterpret_cast<GroupState*>(new TimeGroupState{std::chrono::steady_clock::now()});
 }
 
 void DestroyTimeState(InterpContext* cx, GroupState* state) {
@@ -116,13 +119,10 @@ bool TimeArg(InterpContext* cx, int32_t* seconds) {
 }
 
 int BuiltinClock(InterpContext* cx) {
-    std::clock_t start = reinterpret_cast<TimeGroupState*>(GroupStateOf(cx))->start;
-    std::clock_t now = std::clock();
-    if (now == std::clock_t(-1) || start == std::clock_t(-1)) {
-        ReturnInt(cx, -1); // no processor clock, as C's clock reports it
-        return 0;
-    }
-    int64_t elapsed = int64_t(now - start) * ClockUnitsPerSecond / int64_t(CLOCKS_PER_SEC);
+    auto start = reinterpret_cast<TimeGroupState*>(GroupStateOf(cx))->start;
+    auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    int64_t elapsed = int64_t(passed.count()) * ClockUnitsPerSecond / 1000;
     ReturnInt(cx, static_cast<int32_t>(elapsed));
     return 0;
 }
