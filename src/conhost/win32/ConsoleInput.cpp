@@ -17,8 +17,10 @@ HANDLE echoOutput = INVALID_HANDLE_VALUE;
 
 HANDLE ConsoleInput() {
     if (input == INVALID_HANDLE_VALUE)
-        input = CreateFileA("conin$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+        // Writing too, though only read: Windows takes either, and Wine sets
+        // input mode 0 (Ctrl+C read as 3) only on a handle open for both.
+        input = CreateFileA("conin$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     return input;
 }
 
