@@ -116,6 +116,10 @@ class Wine(Native):
     # Keys typed into the terminal reach Wine's console too unreliably for
     # a test (see tests/host/CMakeLists.txt); the break and the size do.
     test_getch_gives_console_codes = None
+    # Echo and terminal modes are the Linux terminal's; Wine's console draws
+    # the pty itself.
+    test_keys_typed_ahead_are_not_echoed = None
+    test_terminal_mode_is_restored_after_a_quit_signal = None
 
     def test_ctrl_c_ends_a_busy_loop_with_exit_code_0(self):
         with self.start(LOOP_SCRIPT) as p:
