@@ -9,11 +9,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace requests_detail {
 // Constant-initialised, so both are clear before any static initialiser runs.
 extern std::atomic<bool> breakRequest;
 extern std::atomic<bool> quitRequest;
+extern std::atomic<uint64_t> breaksTaken;
 } // namespace requests_detail
 
 // Sets the break request.
@@ -30,9 +32,15 @@ bool QuitRequested();
 // exchanged: the check runs before every statement, and an exchange is a
 // locked bus cycle even when nothing is pending.
 inline bool TakeBreakRequest() {
-    return requests_detail::breakRequest.load(std::memory_order_relaxed) &&
-           requests_detail::breakRequest.exchange(false);
+    if (!requests_detail::breakRequest.load(std::memory_order_relaxed) ||
+        !requests_detail::breakRequest.exchange(false))
+        return false;
+    requests_detail::breaksTaken.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
+// How many breaks have been taken so far: a caller that runs script code
+// sees whether a break ended it (the exit functions stop at one).
+uint64_t BreaksTaken();
 void ClearBreakRequest();
 // A quit is never withdrawn while the program runs; the console host's start-
 // up and the tests clear it.

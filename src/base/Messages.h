@@ -105,6 +105,10 @@
     X(DllProcedureMissing, 6103, "6103: Error %d getting procedure address.")                      \
     X(SuspendTimer, 6001, "6001: Not enough timer resources available for Suspend().")             \
     X(EnvironmentFileOpen, 6002, "6002: Unable to open environment-variable update file \"%s\"")   \
+    X(EnvironmentLineBreak, 6003,                                                                  \
+      "6003: Environment variable \"%s\" holds a line break and is left out of update file "       \
+      "\"%s\".")                                                                                   \
+    X(EnvironmentFileWrite, 6004, "6004: Unable to write environment-variable update file \"%s\"") \
     X(EnvironmentParse, 6090, "6090: Error parsing Environment Variable \"%s\".")                  \
     X(StackTooLow, 8000, "8000: Stack space is too low to continue.")
 

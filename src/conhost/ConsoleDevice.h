@@ -32,3 +32,9 @@ void DeviceSleep(uint32_t milliseconds);
 // Puts the keyboard back as the program found it, should it be left changed
 // (the fatal path calls this before it ends the process).
 void DeviceRestoreInput();
+// Keeps keys typed while a script runs from being shown (a terminal echoes
+// them as they arrive, a console does not), until DeviceRestoreInput.
+void DeviceSilenceTyping();
+// Echo on (true) for the length of a line read of standard input, then off
+// again (false).
+void DeviceEchoTyping(bool echo);

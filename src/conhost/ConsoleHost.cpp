@@ -5,6 +5,49 @@
 #include "lib/EnvironmentBuiltins.h"
 #include "lib/ScreenBuiltins.h"
 
+ConsoleHost::ConsoleHost() { DeviceSilenceTyping(); }
+
+ConsoleHost::~ConsoleHost() { DeviceRestoreInput(); }
+
+namespace {
+
+// Echo on around a read of standard input, when the read may wait for the
+// terminal (stdio holds nothing it could give at once).
+class EchoWhileReading {
+public:
+    explicit EchoWhileReading(FILE* stream) : on_(stream == stdin) {
+        if (on_)
+            DeviceEchoTyping(true);
+    }
+    ~EchoWhileReading() {
+        if (on_)
+            DeviceEchoTyping(false);
+    }
+    EchoWhileReading(const EchoWhileReading&) = delete;
+    EchoWhileReading& operator=(const EchoWhileReading&) = delete;
+
+private:
+    bool on_;
+};
+
+} // namespace
+
+int ConsoleHost::HostGetc(InterpContext* cx, FILE* stream) {
+    EchoWhileReading echo(stream);
+    return HostScreen::HostGetc(cx, stream);
+}
+
+char* ConsoleHost::HostGets(InterpContext* cx, char* buffer, int size, FILE* stream) {
+    EchoWhileReading echo(stream);
+    return HostScreen::HostGets(cx, buffer, size, stream);
+}
+
+size_t ConsoleHost::HostRead(InterpContext* cx, void* data, size_t itemSize, size_t count,
+                             FILE* stream) {
+    EchoWhileReading echo(stream);
+    return HostScreen::HostRead(cx, data, itemSize, count, stream);
+}
+
 int ConsoleHost::VPrintf(InterpContext*, FILE* stream, const char* format, va_list args) {
     int written = vfprintf(stream, format, args);
     if (stream == stdout || stream == stderr)

@@ -9,12 +9,20 @@
 
 class ConsoleHost final : public HostScreen {
 public:
+    ConsoleHost();
+    ~ConsoleHost() override;
+
     const char* ProgramName() const override { return "OrvanNT"; }
     const char* HostConstantName() const override { return "_NTCON_"; }
 
     int VPrintf(InterpContext* cx, FILE* stream, const char* format, va_list args) override;
     size_t HostWrite(InterpContext* cx, const void* data, size_t itemSize, size_t count,
                      FILE* stream) override;
+    // Reads of standard input echo what is typed while they wait.
+    int HostGetc(InterpContext* cx, FILE* stream) override;
+    char* HostGets(InterpContext* cx, char* buffer, int size, FILE* stream) override;
+    size_t HostRead(InterpContext* cx, void* data, size_t itemSize, size_t count,
+                    FILE* stream) override;
 
     int32_t ReadKey(InterpContext* cx) override;
     int32_t ReadKeyEcho(InterpContext* cx) override;

@@ -100,6 +100,12 @@ KeyDecode ControlSequence(const unsigned char* bytes, size_t count, bool atEnd, 
         } else if ((c >= 0x20 && c <= 0x2F) || (c >= 0x3C && c <= 0x3F)) {
             // Intermediate bytes and private parameter marks ('?', '>').
         } else if (c >= 0x40 && c <= 0x7E) {
+            // Shift+Tab (back tab): the console gives the Tab character.
+            if (c == 'Z') {
+                Character(9, key);
+                key->consumed = static_cast<uint8_t>(at + 1);
+                return KeyDecode::Key;
+            }
             int32_t scan = c == '~' ? TildeScan(first) : LetterScan(c);
             return scan ? Special(scan, at + 1, key) : Skipped(at + 1, key);
         } else {

@@ -73,7 +73,7 @@ InterpContext* CreateProgramContext(HostScreen* screen) {
 
 } // namespace
 
-int RunCommandLine(char* commandText, HostScreen* screen) {
+int RunCommandLine(char* commandText, HostScreen* screen, const ArgumentVector* given) {
     TrimBlanks(commandText);
     InterpContext* top = CreateProgramContext(screen);
     EnvironmentScope* environment = CreateEnvironmentScope();
@@ -91,7 +91,8 @@ int RunCommandLine(char* commandText, HostScreen* screen) {
             flags = INTERP_TEXT;
         else if (NamesStandardInput(commandText))
             flags = INTERP_FILE;
-        InterpretSource(top, commandText, true, flags, nullptr, &exitCode, true);
+        InterpretSource(top, commandText, true, flags, nullptr, &exitCode, true,
+                        flags == INTERP_TEXT ? nullptr : given);
     } else {
         exitCode = RunShell(top);
     }

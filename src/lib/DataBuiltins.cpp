@@ -18,7 +18,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
+
+// The run's lasting copies of temporaries whose address pointer gave: one
+// per call site, so that the address of a literal stays valid as long as
+// the run that has the literal, and a call made again at the same place
+// gives the same address while the value is the same.
+struct DataGroupState {
+    std::unordered_map<const TokenNode*, Value*> lastingCopies;
+};
 
 GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState) {
     // Each run that owns its groups starts little-endian in its own layer of
@@ -30,7 +39,16 @@ GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState) {
     // Only a variable of another shape made before the group could refuse;
     // the error raised then stands for the run.
     static_cast<void>(Assign(mode, cx, zero.get()));
-    return nullptr;
+    return reinterpret_cast<GroupState*>(new DataGroupState);
+}
+
+void DestroyDataState(InterpContext*, GroupState* state) {
+    auto* data = reinterpret_cast<DataGroupState*>(state);
+    if (!data)
+        return;
+    for (auto& [token, copy] : data->lastingCopies)
+        ReleaseValue(copy);
+    delete data;
 }
 
 namespace {
@@ -243,11 +261,53 @@ int BuiltinPoke(InterpContext* cx) {
 
 // pointer(value): where a number, or the element an array refers to, is
 // stored.
+// Whether two numbers, or two one-dimensional byte arrays, hold the same.
+bool SameContents(Value* a, Value* b) {
+    if (TypeOf(a) != TypeOf(b) || DimensionsLeft(a) != DimensionsLeft(b))
+        return false;
+    if (DimensionsLeft(a) == 0)
+        return TypeOf(a) == TypeFloat ? ScalarAsFloat(a) == ScalarAsFloat(b)
+                                      : ScalarAsInteger(a) == ScalarAsInteger(b);
+    int32_t lowA = 0, lowB = 0;
+    int32_t highA = GetSpan(a, &lowA), highB = GetSpan(b, &lowB);
+    if (TypeOf(a) != TypeByte || lowA != 0 || lowB != 0 || highA != highB || highA < 0)
+        return false;
+    const void* bytesA = ElementAddress(a, 0);
+    const void* bytesB = ElementAddress(b, 0);
+    return bytesA && bytesB && std::memcmp(bytesA, bytesB, size_t(highA) + 1) == 0;
+}
+
+// A copy of the temporary `value` (a literal, a computed number) that the
+// run keeps, or the one it kept for this call site when that holds the same.
+Value* LastingCopy(InterpContext* cx, Value* value) {
+    auto* data = reinterpret_cast<DataGroupState*>(GroupStateOf(cx));
+    if (!data || !cx->parent)
+        return value;
+    const TokenNode* site = cx->parent->errorToken;
+    Value*& kept = data->lastingCopies[site];
+    if (kept && SameContents(kept, value))
+        return kept;
+    Value* copy = NewValue(TypeUndefined, 0);
+    bool copied = value->block->isString ? AssignText(copy, cx, value) : Assign(copy, cx, value);
+    if (!copied) {
+        ReleaseValue(copy);
+        return value;
+    }
+    if (kept)
+        ReleaseValue(kept);
+    kept = copy;
+    return copy;
+}
+
 int BuiltinPointer(InterpContext* cx) {
     Value* value = Arg(cx, 0);
     int dimensions = DimensionsLeft(value);
     if (!IsNumericType(TypeOf(value)) || dimensions > 1)
         return RaiseError(cx, ErrorNumber::PointerParameter);
+    // A temporary that nothing else holds ends with the call: its address is
+    // given from a copy the run keeps.
+    if (cx->args->owned[0] == OwnedEntry && value->block->refCount == 1)
+        value = LastingCopy(cx, value);
     // A scalar that is not an element is held inline in its block record.
     const void* at = dimensions == 0 && !value->IsElement()
                          ? static_cast<const void*>(&value->block->storage)

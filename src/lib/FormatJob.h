@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct InterpContext;
@@ -74,4 +75,8 @@ struct FormatJob {
     ArgumentSource* source;
     uint32_t nextIndex = 0; // values taken so far
     std::vector<FormatItem> items;
+    // Scan targets as they were before the walk retyped them (a copy, or
+    // null for one that was undefined), to be put back when input ends
+    // before the first conversion. Owned.
+    std::vector<std::pair<Value*, Value*>> originals;
 };

@@ -16,9 +16,11 @@ extern const BuiltinEntry UtilityBuiltins[]; // the general utilities of stdlib
 extern const BuiltinEntry StringBuiltins[];  // strings and memory
 extern const BuiltinEntry TimeBuiltins[];
 
-// The data group keeps no state; building it sets the global variable
-// _BigEndianMode to 0 in the context's own global scope.
+// The data group keeps the copies of temporaries whose address pointer gave;
+// building it sets the global variable _BigEndianMode to 0 in the context's
+// own global scope.
 GroupState* ConstructDataState(InterpContext* cx, GroupState* parentState);
+void DestroyDataState(InterpContext* cx, GroupState* state);
 
 // The system group keeps the modules DynamicLink loaded in the context and
 // frees them, newest first, when the context ends.

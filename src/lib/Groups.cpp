@@ -8,7 +8,9 @@
 #include "core/api/BuiltinGroups.h"
 #include "lib/GroupTables.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,7 +82,7 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     // 1. The data group and the constants of data, files, versions and runs.
     DefineAll(cx, DataConstants);
     DefineText(cx, "VERSION_STRING", ('"' + std::string(BuildLabel) + '"').c_str());
-    RegisterGroup(cx, DataBuiltins, ConstructDataState, nullptr);
+    RegisterGroup(cx, DataBuiltins, ConstructDataState, DestroyDataState);
     // 2.-4.
     RegisterGroup(cx, KeyboardBuiltins, nullptr, nullptr);
     RegisterGroup(cx, CharBuiltins, nullptr, nullptr);
@@ -106,4 +108,22 @@ void RegisterBuiltinGroups(InterpContext* cx) {
     DefineConstant(cx, "CLOCKS_PER_SEC", 100);
     RegisterGroup(cx, TimeBuiltins, ConstructTimeState, DestroyTimeState);
     // 12. The host's groups follow (HostScreen::RegisterHostGroups).
+}
+
+void RegisterBuiltinGroups(InterpContext* cx, BuiltinRowFilter keep) {
+    RegisterBuiltinGroups(cx);
+    // Each group gets a copy of the rows kept; copies live as long as the
+    // process, as nested runs copy the group records with their tables.
+    static std::map<std::pair<const BuiltinEntry*, BuiltinRowFilter>, std::vector<BuiltinEntry>>
+        copies;
+    for (BuiltinGroup* group = cx->builtinGroups; group; group = group->next) {
+        std::vector<BuiltinEntry>& rows = copies[{group->table, keep}];
+        if (rows.empty()) {
+            for (const BuiltinEntry* row = group->table; row->name; ++row)
+                if (keep(row->name))
+                    rows.push_back(*row);
+            rows.push_back({nullptr, nullptr, 0, 0});
+        }
+        group->table = rows.data();
+    }
 }

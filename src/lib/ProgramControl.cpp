@@ -22,6 +22,8 @@ void CallAtExit(InterpContext* cx, void* datum) {
     ReleaseFunction(function);
 }
 
+void DiscardAtExit(void* datum) { ReleaseFunction(static_cast<FunctionDef*>(datum)); }
+
 } // namespace
 
 int BuiltinExit(InterpContext* cx) {
@@ -39,7 +41,8 @@ int BuiltinAtexit(InterpContext* cx) {
     if (!function)
         return 0;
     HoldFunction(function);
-    AddExitCallback(cx->exitCallbacks, CallAtExit, function);
+    if (!AddExitCallback(cx->exitCallbacks, CallAtExit, function, DiscardAtExit))
+        ReleaseFunction(function);
     return 0;
 }
 

@@ -7,7 +7,9 @@
 // for its conversion as the walk reaches it; after the scan the filled items
 // are written back in order. The scanning itself is in ScanRunner.cpp.
 #include "lib/ScanEngine.h"
+
 #include "base/Text.h"
+#include "core/eval/InterpContext.h"
 
 #include "core/eval/Errors.h"
 #include "core/eval/Value.h"
@@ -32,13 +34,57 @@ void AddItem(FormatJob* job, Value* target, ItemKind kind, uint32_t size) {
     item.size = size;
 }
 
-// A numeric scalar keeps its type (the value is converted when stored);
-// anything else becomes a scalar of `type`.
-bool MakeNumeric(InterpContext* cx, Value* target, uint8_t type) {
-    return IsNumericScalar(target) || Retype(target, cx, type, 0);
+// Keeps what `target` was before the walk retypes it, once per target.
+void SaveOriginal(InterpContext* cx, FormatJob* job, Value* target) {
+    for (const auto& [saved, copy] : job->originals)
+        if (saved == target)
+            return;
+    Value* copy = nullptr;
+    if (TypeOf(target) != TypeUndefined) {
+        copy = NewValue(TypeUndefined, 0);
+        if (!Assign(copy, cx, target)) {
+            ReleaseValue(copy);
+            cx->runState = RunState::Normal;
+            return;
+        }
+    }
+    job->originals.emplace_back(target, copy);
 }
 
-bool MakeByteArray(InterpContext* cx, Value* target) { return Retype(target, cx, TypeByte, 1); }
+// A numeric scalar keeps its type (the value is converted when stored);
+// anything else becomes a scalar of `type`.
+bool MakeNumeric(InterpContext* cx, FormatJob* job, Value* target, uint8_t type) {
+    if (IsNumericScalar(target))
+        return true;
+    SaveOriginal(cx, job, target);
+    return Retype(target, cx, type, 0);
+}
+
+bool MakeByteArray(InterpContext* cx, FormatJob* job, Value* target) {
+    if (TypeOf(target) != TypeByte || DimensionsLeft(target) != 1)
+        SaveOriginal(cx, job, target);
+    return Retype(target, cx, TypeByte, 1);
+}
+
+// Input ended before the first conversion: every target goes back to what
+// it was, newest retype first.
+void RestoreOriginals(InterpContext* cx, FormatJob* job) {
+    for (auto it = job->originals.rbegin(); it != job->originals.rend(); ++it) {
+        if (it->second) {
+            if (!Assign(it->first, cx, it->second))
+                cx->runState = RunState::Normal;
+        } else {
+            Undefine(it->first);
+        }
+    }
+}
+
+void ReleaseOriginals(FormatJob* job) {
+    for (auto& [target, copy] : job->originals)
+        if (copy)
+            ReleaseValue(copy);
+    job->originals.clear();
+}
 
 // "%s" and "%[": the target becomes a marked string with a buffer of the
 // width, or of the default width, which the copy then names explicitly.
@@ -46,7 +92,7 @@ bool AddStringTarget(InterpContext* cx, FormatJob* job, Value* target, bool hasW
                      uint32_t width) {
     if (!hasWidth)
         job->rewritten += std::to_string(DefaultScanWidth);
-    if (!MakeByteArray(cx, target))
+    if (!MakeByteArray(cx, job, target))
         return false;
     MarkString(target);
     AddItem(job, target, ItemKind::StringBuffer, hasWidth ? width : DefaultScanWidth);
@@ -101,11 +147,11 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
         if (suppressed)
             break;
         if (hasWidth) {
-            if (!MakeByteArray(cx, target))
+            if (!MakeByteArray(cx, job, target))
                 return false;
             AddItem(job, target, ItemKind::CharacterBuffer, width);
         } else {
-            if (!MakeNumeric(cx, target, TypeByte))
+            if (!MakeNumeric(cx, job, target, TypeByte))
                 return false;
             AddItem(job, target, ItemKind::Char, 0);
         }
@@ -118,7 +164,7 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
         out += 'l';
         if (suppressed)
             break;
-        if (!MakeNumeric(cx, target, TypeInteger))
+        if (!MakeNumeric(cx, job, target, TypeInteger))
             return false;
         AddItem(job, target, ItemKind::Long, 0);
         break;
@@ -128,7 +174,7 @@ bool WalkConversion(InterpContext* cx, FormatJob* job, const char*& p) {
         out += 'l';
         if (suppressed)
             break;
-        if (!MakeNumeric(cx, target, TypeFloat))
+        if (!MakeNumeric(cx, job, target, TypeFloat))
             return false;
         AddItem(job, target, ItemKind::Double, 0);
         break;
@@ -177,9 +223,15 @@ void StoreScannedItems(FormatJob* job, int32_t count) {
 bool ScanFormatted(InterpContext* cx, const char* format, ArgumentSource* source, ScanInput* input,
                    int32_t* result) {
     FormatJob job(format, source);
-    if (!WalkScanFormat(cx, &job))
+    if (!WalkScanFormat(cx, &job)) {
+        ReleaseOriginals(&job);
         return false;
+    }
     *result = ScanWalkedJob(&job, input);
-    StoreScannedItems(&job, *result);
+    if (*result < 0)
+        RestoreOriginals(cx, &job);
+    else
+        StoreScannedItems(&job, *result);
+    ReleaseOriginals(&job);
     return true;
 }

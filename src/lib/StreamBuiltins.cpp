@@ -11,6 +11,7 @@
 #include "lib/StreamTable.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,11 +37,15 @@ void ReturnText(InterpContext* cx, const char* text, size_t length, Value* targe
     ReturnValue(cx, result, ResultKind::New);
 }
 
-// The result of a character or text write as each host reports it.
-int WriteResult(InterpContext* cx, int written, int success) {
+// Writes the bytes of a character or text write and gives its result as
+// each host reports it. Where results are the C library's, the bytes go as
+// one block write, whose count says whether they were written: a formatted
+// write counts characters it could not write on some runtimes (to a stream
+// opened only for reading, under Windows).
+int WriteText(InterpContext* cx, FILE* file, const char* text, size_t length, int success) {
     if (cx->screen->CountsWrites())
-        return written;
-    return written > 0 ? success : EOF;
+        return HostPrintf(cx, file, "%.*s", static_cast<int>(length), text);
+    return HostWrite(cx, text, 1, length, file) == length ? success : EOF;
 }
 
 int BuiltinFopen(InterpContext* cx) {
@@ -68,6 +73,27 @@ int BuiltinFclose(InterpContext* cx) {
     return 0;
 }
 
+// A line of at most `maximum` characters, with its line feed if one came,
+// read in pieces, so that a large maximum costs only the line's own length;
+// false when input ended before any character.
+bool ReadLineInPieces(InterpContext* cx, FILE* file, int32_t maximum, std::string* line) {
+    constexpr int32_t Piece = 4096;
+    char buffer[Piece + 1];
+    int32_t remaining = maximum;
+    while (remaining > 0) {
+        int32_t wanted = std::min(remaining, Piece);
+        buffer[0] = '\0';
+        if (!HostGets(cx, buffer, wanted + 1, file))
+            break;
+        size_t got = std::strlen(buffer);
+        line->append(buffer, got);
+        if (got == 0 || buffer[got - 1] == '\n' || got < size_t(wanted))
+            return true;
+        remaining -= static_cast<int32_t>(got);
+    }
+    return !line->empty();
+}
+
 // fgets(stream), fgets(target, stream), fgets(target, length, stream).
 int BuiltinFgets(InterpContext* cx) {
     uint32_t count = ArgCount(cx);
@@ -80,12 +106,12 @@ int BuiltinFgets(InterpContext* cx) {
     FILE* file = StreamArgument(cx, count - 1);
     if (!file)
         return 0;
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    if (!HostGets(cx, buffer.data(), length + 1, file)) {
+    std::string line;
+    if (!ReadLineInPieces(cx, file, length, &line)) {
         ReturnInt(cx, 0);
         return 0;
     }
-    ReturnText(cx, buffer.c_str(), std::strlen(buffer.c_str()), target);
+    ReturnText(cx, line.c_str(), line.size(), target);
     return 0;
 }
 
@@ -109,7 +135,7 @@ int BuiltinFgetc(InterpContext* cx) {
 }
 
 int BuiltinGetchar(InterpContext* cx) {
-    ReturnInt(cx, std::getchar());
+    ReturnInt(cx, HostGetc(cx, stdin));
     return 0;
 }
 
@@ -117,15 +143,18 @@ int BuiltinUngetc(InterpContext* cx) {
     int32_t character;
     if (!IntegerArg(cx, 0, &character))
         return 0;
+    // Push-back is reading: the C library's stream of an output-only file
+    // does not expect it (glibc corrupts its buffer).
     if (FILE* file = StreamArgument(cx, 1))
-        ReturnInt(cx, HostUngetc(cx, character, file));
+        ReturnInt(cx, StreamIsReadable(file) ? HostUngetc(cx, character, file) : EOF);
     return 0;
 }
 
 int PutCharacter(InterpContext* cx, int32_t character, FILE* file) {
-    int written =
-        HostPrintf(cx, file, "%c", static_cast<int>(static_cast<unsigned char>(character)));
-    return WriteResult(cx, written, static_cast<unsigned char>(character));
+    char byte = static_cast<char>(character);
+    if (cx->screen->CountsWrites())
+        return HostPrintf(cx, file, "%c", static_cast<int>(static_cast<unsigned char>(byte)));
+    return WriteText(cx, file, &byte, 1, static_cast<unsigned char>(character));
 }
 
 // fputc and putc are the same.
@@ -149,13 +178,15 @@ int BuiltinFputs(InterpContext* cx) {
     const char* text = StringArg(cx, 0);
     FILE* file = text ? StreamArgument(cx, 1) : nullptr;
     if (file)
-        ReturnInt(cx, WriteResult(cx, HostPrintf(cx, file, "%s", text), 0));
+        ReturnInt(cx, WriteText(cx, file, text, std::strlen(text), 0));
     return 0;
 }
 
 int BuiltinPuts(InterpContext* cx) {
-    if (const char* text = StringArg(cx, 0))
-        ReturnInt(cx, WriteResult(cx, HostPrintf(cx, stdout, "%s\n", text), 0));
+    if (const char* text = StringArg(cx, 0)) {
+        std::string line = std::string(text) + '\n';
+        ReturnInt(cx, WriteText(cx, stdout, line.data(), line.size(), 0));
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -48,6 +49,17 @@ void CutEndOfFileMark(FILE* file, const char* name) {
     std::fseek(file, 0, SEEK_END);
 }
 
+// Which C streams are open for reading, as their latest open said; a
+// stream the table never opened is the standard input or reads.
+std::unordered_map<const FILE*, bool>& ReadableStreams() {
+    static std::unordered_map<const FILE*, bool> readable;
+    return readable;
+}
+
+void NoteMode(const FILE* file, const char* mode) {
+    ReadableStreams()[file] = std::strchr(mode, 'r') || std::strchr(mode, '+');
+}
+
 int StandardIndex(const StreamTable* table, FILE* file) {
     for (int i = 0; i < 3; ++i) {
         if (table->standard[i].stream == file)
@@ -77,6 +89,7 @@ void RestoreStandard(InterpContext* cx, StreamTable* table, int index, bool forc
         name = "CON";
     }
     entry.redirectName = parent;
+    NoteMode(entry.stream, entry.mode);
     RegisterStreamName(cx, entry.stream, name);
 }
 
@@ -163,6 +176,7 @@ Value* OpenStream(InterpContext* cx, StreamTable* table, const char* name, const
         return NewIntValue(0);
     if (IsTextAppend(mode))
         CutEndOfFileMark(file, name);
+    NoteMode(file, prepared.c_str());
     return Listed(cx, table, file, name);
 }
 
@@ -172,9 +186,18 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
     if (!file)
         return nullptr;
     std::string prepared = PreparedMode(mode);
-    ForgetStream(cx, file);
     int index = StandardIndex(table, file);
-    if (ReopenNamedFile(name, prepared.c_str(), file)) {
+    // The C library closes a stream whose reopening fails, which would leave
+    // a standard stream with no descriptor to put back: the new file is
+    // opened once on its own first, and the stream is reopened only when
+    // that works; until then it stays as it was.
+    FILE* probe = *name ? OpenNamedFile(name, prepared.c_str()) : nullptr;
+    if (probe) {
+        std::fclose(probe);
+        ForgetStream(cx, file);
+    }
+    if (probe && ReopenNamedFile(name, prepared.c_str(), file)) {
+        NoteMode(file, prepared.c_str());
         RegisterStreamName(cx, file, name);
         if (index >= 0)
             table->standard[index].redirectName = std::string(name);
@@ -183,7 +206,8 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
         return NewIntValue(ScalarAsInteger(streamValue));
     }
     if (index >= 0) {
-        RestoreStandard(cx, table, index, true); // the failed reopen closed it
+        // Put back as restoring says; a failed reopen closed it.
+        RestoreStandard(cx, table, index, probe != nullptr);
     } else {
         for (StreamTable* t = table; t; t = t->parent) {
             auto it = FindOpened(t, file);
@@ -191,6 +215,11 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
                 t->opened.erase(it);
                 break;
             }
+        }
+        // Dropped from the list, nothing could close it any more.
+        if (!probe) {
+            ForgetStream(cx, file);
+            std::fclose(file);
         }
     }
     return NewIntValue(0);
@@ -218,5 +247,15 @@ Value* OpenTemporaryStream(InterpContext* cx, StreamTable* table) {
     FILE* file = std::tmpfile();
     if (!file)
         return NewIntValue(0);
+    NoteMode(file, "w+b");
     return Listed(cx, table, file, "");
+}
+
+bool StreamIsReadable(const FILE* file) {
+    if (file == stdout || file == stderr) {
+        auto it = ReadableStreams().find(file);
+        return it != ReadableStreams().end() && it->second;
+    }
+    auto it = ReadableStreams().find(file);
+    return it == ReadableStreams().end() || it->second;
 }

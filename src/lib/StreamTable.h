@@ -61,5 +61,8 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* stream, const 
 // fclose: 0 for a standard stream (put back on what the parent had), else
 // the C library's result.
 int CloseStream(InterpContext* cx, StreamTable* table, FILE* file);
+// Whether the stream is open for reading (the standard output and error
+// streams only after a script reopened them so).
+bool StreamIsReadable(const FILE* file);
 // tmpfile: a listed stream on a temporary file removed when it is closed.
 Value* OpenTemporaryStream(InterpContext* cx, StreamTable* table);

@@ -9,6 +9,7 @@
 // integer 0.
 //
 // A count below zero counts as zero.
+#include "base/Fatal.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Value.h"
 #include "lib/ByteText.h"
@@ -158,6 +159,9 @@ int BuiltinStrcat(InterpContext* cx) {
     std::string_view piece = TextView(source);
     piece = piece.substr(0, std::min(piece.size(), limit));
     size_t end = TextView(destination).size();
+    // A text longer than an index can name cannot be stored.
+    if (end + piece.size() >= size_t(INT32_MAX))
+        FatalError(ErrorNumber::OutOfMemory);
     ByteBuffer bytes(piece.size() + 1);
     std::memcpy(bytes.data(), piece.data(), piece.size());
     bytes.data()[piece.size()] = '\0';
@@ -385,7 +389,10 @@ int BuiltinMemcpy(InterpContext* cx) {
     Value* source = CheckedArg(cx, 1, ArgCheck::Bytes);
     if (!source)
         return 0;
-    int32_t count = MaximumIndex(source) + 1;
+    // All of a source whose highest index is the largest one is more bytes
+    // than a count can name: as many as it can.
+    int32_t count =
+        static_cast<int32_t>(std::min<int64_t>(int64_t(MaximumIndex(source)) + 1, INT32_MAX));
     if (ArgCount(cx) == 3 && !CountArg(cx, 2, &count))
         return 0;
     std::string bytes = BytesFrom(source, count);

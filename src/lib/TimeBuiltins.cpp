@@ -6,7 +6,8 @@
 //   1970) is worked out by calendar arithmetic, which gives exactly what
 //   gmtime gives where it succeeds;
 // - localtime and ctime of such a time give that UTC time (tm_isdst 0);
-// - mktime of a structure the C library cannot convert returns -1 and
+// - mktime of a structure the C library cannot convert, or whose time does
+//   not fit 32 bits (past 2038 where the library counts in 64), returns -1 and
 //   writes the nine members back as they were read (missing ones as 0,
 //   tm_isdst as -1);
 // - strftime of a structure whose members lie outside their ranges (which
@@ -18,17 +19,21 @@
 #include "lib/TimeAlgorithms.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
-// The processor clock when the run's groups were built; clock counts from
-// there.
+// The time when the run's groups were built; clock counts from there. It
+// counts time as it passes (a wait counts, as where the C library's clock
+// is the time since the program started), not the processor time some C
+// libraries give, which stands still while a script waits.
 struct TimeGroupState {
-    std::clock_t start;
+    std::chrono::steady_clock::time_point start;
 };
 
 GroupState* ConstructTimeState(InterpContext* cx, GroupState* parentState) {
-    return reinterpret_cast<GroupState*>(new TimeGroupState{std::clock()});
+    return reinterpret_cast<GroupState*>(new TimeGroupState{std::chrono::steady_clock::now()});
 }
 
 void DestroyTimeState(InterpContext* cx, GroupState* state) {
@@ -114,13 +119,10 @@ bool TimeArg(InterpContext* cx, int32_t* seconds) {
 }
 
 int BuiltinClock(InterpContext* cx) {
-    std::clock_t start = reinterpret_cast<TimeGroupState*>(GroupStateOf(cx))->start;
-    std::clock_t now = std::clock();
-    if (now == std::clock_t(-1) || start == std::clock_t(-1)) {
-        ReturnInt(cx, -1); // no processor clock, as C's clock reports it
-        return 0;
-    }
-    int64_t elapsed = int64_t(now - start) * ClockUnitsPerSecond / int64_t(CLOCKS_PER_SEC);
+    auto start = reinterpret_cast<TimeGroupState*>(GroupStateOf(cx))->start;
+    auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    int64_t elapsed = int64_t(passed.count()) * ClockUnitsPerSecond / 1000;
     ReturnInt(cx, static_cast<int32_t>(elapsed));
     return 0;
 }
@@ -152,8 +154,13 @@ int BuiltinMktime(InterpContext* cx) {
     // a failure from the time one second before 1970.
     time.tm_wday = -1;
     std::time_t result = std::mktime(&time);
-    if (result == std::time_t(-1) && time.tm_wday == -1)
+    // A time a script's 32-bit number cannot hold is one the library cannot
+    // convert, as where the C library's own time is 32 bits.
+    bool fits = result >= INT32_MIN && result <= INT32_MAX;
+    if ((result == std::time_t(-1) && time.tm_wday == -1) || !fits) {
         time = read;
+        result = -1;
+    }
     if (WriteTm(cx, structure, time))
         ReturnInt(cx, static_cast<int32_t>(result));
     return 0;

@@ -8,6 +8,10 @@
 // joined with single blanks, an argument that contains a blank or a tab and no
 // double quote put in double quotes, so that it survives argument splitting.
 std::string ConsoleCommandText(int argc, char** argv);
+// Whether argv holds the arguments exactly as the caller meant them (Linux:
+// the shell split them), rather than a split of one command line that the
+// interpreter splits by its own rules (Windows).
+bool ConsoleArgumentsAreExact();
 
 // The command text of the window program (Windows only): the process command
 // line after the program name, skipped as Windows skips it for WinMain (a

@@ -2,6 +2,7 @@
 #include "base/Memory.h"
 #include "base/ProgramLocation.h"
 #include "conhost/ConsoleHost.h"
+#include "core/frontend/CommandLine.h"
 #include "driver/Startup.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -27,7 +28,9 @@ int ConsoleMain(void* data) {
     {
         ConsoleHost host;
         char* commandText = CopyText(ConsoleCommandText(start->argc, start->argv).c_str());
-        exitCode = RunCommandLine(commandText, &host);
+        ArgumentVector given{start->argc - 1, start->argv + 1};
+        exitCode = RunCommandLine(commandText, &host,
+                                  ConsoleArgumentsAreExact() && given.count > 0 ? &given : nullptr);
         FreeMemory(commandText);
     }
     ReleaseProgramLocation();

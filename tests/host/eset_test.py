@@ -18,6 +18,9 @@ main()
     ORVAN_NEW = 42;
     undefine(ORVAN_DROP);
     POINT_ORVAN.X = 1;
+    ORVAN_OPS = "a & echo INJECTED | more > x";
+    ORVAN_QUOTES = "say \\"hi & bye\\" (now) ^";
+    ORVAN_PERCENT = "100% of %PATH%";
 }
 """
 
@@ -47,7 +50,9 @@ def main():
                                cwd=directory, env=env, capture_output=True, timeout=120)
         lines = sorted(line.strip() for line in shown.stdout.decode(errors="replace").splitlines()
                        if line.strip())
-        expected = ["ORVAN_KEEP=changed", "ORVAN_NEW=42", "POINT_ORVAN.X=1"]
+        expected = sorted(["ORVAN_KEEP=changed", "ORVAN_NEW=42", "POINT_ORVAN.X=1",
+                           "ORVAN_OPS=a & echo INJECTED | more > x",
+                           'ORVAN_QUOTES=say "hi & bye" (now) ^', "ORVAN_PERCENT=100% of %PATH%"])
         if lines != expected:
             print("cmd shows", lines, "expected", expected)
             return 1

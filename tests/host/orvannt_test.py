@@ -8,6 +8,9 @@ during getch and during a busy loop, and the terminal's size.
 import argparse
 import os
 import re
+import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 
@@ -23,6 +26,11 @@ LOOP_SCRIPT = 'printf("looping\\n"); while (1) ;'
 PLAIN_LOOP_SCRIPT = ('main() { printf("looping\\n"); n = 0; '
                      'while (n >= 0) { n++; if (!(n & 1)) n &= 1023; k = n; } }')
 SIZE_SCRIPT = 's = ScreenSize(); printf("size %d %d\\n", s.col, s.row);'
+# Keys typed while the script is busy are read later without having been
+# shown; a line read shows what is typed for it.
+TYPE_AHEAD_SCRIPT = ('printf("busy\\n"); for (i = 0; i < 2000000; i++) ; '
+                     'printf("key %d\\n", getch()); printf("line [%s]\\n", gets()); '
+                     'printf("done\\n");')
 
 
 # The scripts go into files: a command line holding double quotes would reach
@@ -73,6 +81,26 @@ class Native:
             p.read_until("size 90 30")
             assert p.wait() == 0
 
+    def test_keys_typed_ahead_are_not_echoed(self):
+        with self.start(TYPE_AHEAD_SCRIPT) as p:
+            p.read_until("busy\r\n")
+            p.type(b"q")
+            p.read_until("key 113\r\n", timeout=30)
+            assert b"q" not in p.output[:p.output.index(b"key 113")], p.output
+            p.type(b"typed\r")
+            p.read_until("typed")  # echoed as the line is read
+            p.read_until("line [typed]")
+            p.read_until("done")
+            assert p.wait() == 0
+            assert p.restored(), "terminal mode left changed"
+
+    def test_terminal_mode_is_restored_after_a_quit_signal(self):
+        with self.start(LOOP_SCRIPT) as p:
+            p.read_until("looping")
+            p.signal(signal.SIGTERM)
+            p.wait()
+            assert p.restored(), "terminal mode left changed"
+
 
 class Wine(Native):
     def __init__(self, program, prefix):
@@ -88,6 +116,10 @@ class Wine(Native):
     # Keys typed into the terminal reach Wine's console too unreliably for
     # a test (see tests/host/CMakeLists.txt); the break and the size do.
     test_getch_gives_console_codes = None
+    # Echo and terminal modes are the Linux terminal's; Wine's console draws
+    # the pty itself.
+    test_keys_typed_ahead_are_not_echoed = None
+    test_terminal_mode_is_restored_after_a_quit_signal = None
 
     def test_ctrl_c_ends_a_busy_loop_with_exit_code_0(self):
         with self.start(LOOP_SCRIPT) as p:
@@ -100,6 +132,22 @@ class Wine(Native):
             found = p.read_until(re.compile(rb"size \d+ \d+"), timeout=60)
             assert found != b"size 0 0", found
             assert p.wait(timeout=60) == 0
+
+    def test_program_path_with_a_blank(self):
+        # As a file association or a shortcut starts it: the program's path
+        # quoted on the command line, with a blank in it.
+        folder = os.path.join(SCRIPTS, "Program Files", "orv")
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.join(folder, "OrvanNT.exe")
+        shutil.copy(self.program, program)
+        name = script_file('main(argc, argv) { printf("args %d %s %s\\n", argc, argv[1], argv[2]); }')
+        run = subprocess.run(["wine", program, name, "a", "b"], cwd=SCRIPTS, env=self.env,
+                             capture_output=True, timeout=120)
+        assert run.returncode == 0, run.stderr
+        assert b"args 3 a b" in run.stdout, run.stdout
+        banner = subprocess.run(["wine", program], cwd=SCRIPTS, env=self.env,
+                                capture_output=True, timeout=120)
+        assert banner.returncode == 0 and b"OrvanNT" in banner.stdout, banner.stdout + banner.stderr
 
 
 def main():

@@ -10,6 +10,12 @@
 // When standard input is not a terminal, keys are the bytes of standard
 // input, read through stdio so that they stay in step with the script's own
 // reads of stdin, and the end of the input means no key will come.
+//
+// While a script runs the terminal does not echo, so keys typed ahead of a
+// key read stay unseen as in a console; a line read of stdin echoes again
+// for its length. The mode the program found is put back when the host ends,
+// on the fatal path, at a stop (Ctrl+Z, until the program continues) and at
+// SIGQUIT.
 #include "base/HostRequests.h"
 #include "conhost/ConsoleDevice.h"
 #include "conhost/TerminalKeys.h"
@@ -43,6 +49,12 @@ int wakePipe[2] = {-1, -1};
 termios savedMode;
 volatile sig_atomic_t rawActive = 0;
 
+// The mode the program found, and whether the terminal is kept from echoing
+// now (the program found it echoing, and changed it).
+termios startMode;
+termios quietMode;
+volatile sig_atomic_t quietActive = 0;
+
 void Wake() {
     int saved = errno;
     if (wakePipe[1] >= 0)
@@ -58,6 +70,24 @@ void OnBreakSignal(int) {
 void OnQuitSignal(int) {
     RequestQuit();
     Wake();
+}
+
+// A stop or a core dump leaves the terminal to the shell: as it was found.
+void OnStopSignal(int signalNumber) {
+    int saved = errno;
+    if (quietActive || rawActive)
+        tcsetattr(STDIN_FILENO, TCSANOW, &startMode);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+    errno = saved;
+}
+
+void OnContinueSignal(int) {
+    int saved = errno;
+    signal(SIGTSTP, OnStopSignal);
+    if (quietActive)
+        tcsetattr(STDIN_FILENO, TCSANOW, rawActive ? &savedMode : &quietMode);
+    errno = saved;
 }
 
 void Catch(int signalNumber, void (*handler)(int)) {
@@ -109,8 +139,10 @@ public:
         }
     }
     ~RawMode() {
-        if (owner_)
-            DeviceRestoreInput();
+        if (owner_) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+            rawActive = 0;
+        }
     }
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
@@ -306,4 +338,27 @@ void DeviceRestoreInput() {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
         rawActive = 0;
     }
+    if (quietActive) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &startMode);
+        quietActive = 0;
+    }
+}
+
+void DeviceSilenceTyping() {
+    if (quietActive || !KeyboardIsTerminal() || tcgetattr(STDIN_FILENO, &startMode) != 0 ||
+        !(startMode.c_lflag & ECHO))
+        return;
+    quietMode = startMode;
+    quietMode.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &quietMode) != 0)
+        return;
+    quietActive = 1;
+    Catch(SIGTSTP, OnStopSignal);
+    Catch(SIGQUIT, OnStopSignal);
+    Catch(SIGCONT, OnContinueSignal);
+}
+
+void DeviceEchoTyping(bool echo) {
+    if (quietActive && !rawActive)
+        tcsetattr(STDIN_FILENO, TCSANOW, echo ? &startMode : &quietMode);
 }

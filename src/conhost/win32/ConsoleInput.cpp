@@ -17,8 +17,10 @@ HANDLE echoOutput = INVALID_HANDLE_VALUE;
 
 HANDLE ConsoleInput() {
     if (input == INVALID_HANDLE_VALUE)
-        input = CreateFileA("conin$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+        // Writing too, though only read: Windows takes either, and Wine sets
+        // input mode 0 (Ctrl+C read as 3) only on a handle open for both.
+        input = CreateFileA("conin$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     return input;
 }
 
@@ -123,3 +125,7 @@ void DeviceEcho(unsigned char character) {
 
 // The console mode is put back after every read; nothing is left to undo.
 void DeviceRestoreInput() {}
+
+// A console shows keys only as a read takes them.
+void DeviceSilenceTyping() {}
+void DeviceEchoTyping(bool) {}

@@ -6,6 +6,7 @@
 #include "core/eval/ValueBlocks.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -119,9 +120,9 @@ DataBlock* NewBlock(uint8_t type, int dimensions, bool isString) {
 
 void RetainBlock(DataBlock* block) { ++block->refCount; }
 
-void ReleaseBlock(DataBlock* block) {
-    if (--block->refCount > 0)
-        return;
+namespace {
+
+void FreeBlock(DataBlock* block) {
     if (block->dimensions == 0) {
         if (block->type == TypeStructure)
             FreeMemberList(block->storage.members);
@@ -134,6 +135,32 @@ void ReleaseBlock(DataBlock* block) {
         delete link;
     }
     FreeBlockRecord(block);
+}
+
+} // namespace
+
+void ReleaseBlock(DataBlock* block) {
+    if (--block->refCount > 0)
+        return;
+    if (block->type != TypeStructure && block->dimensions < 2) {
+        FreeBlock(block); // holds no other block
+        return;
+    }
+    // Blocks freed while another is being freed wait in a list, so that a
+    // chain of a million structures is freed in a loop, not a million nested
+    // calls deep.
+    thread_local std::vector<DataBlock*> waiting;
+    thread_local bool freeing = false;
+    waiting.push_back(block);
+    if (freeing)
+        return;
+    freeing = true;
+    while (!waiting.empty()) {
+        DataBlock* next = waiting.back();
+        waiting.pop_back();
+        FreeBlock(next);
+    }
+    freeing = false;
 }
 
 void FreeBlockElements(DataBlock* block) {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -182,29 +183,65 @@ const char* EnvironmentEntryText(const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// The text of a SET line as cmd reads it back unchanged: its operators and
+// quotes escaped with "^" (so the line never enters a quoted part), and "%"
+// doubled, as a batch file expands it.
+std::string BatchText(const char* text, size_t length) {
+    std::string escaped;
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (std::strchr("&|<>^()\"", c))
+            escaped += '^';
+        else if (c == '%')
+            escaped += '%';
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
 bool WriteEnvironmentFile(InterpContext* cx, const char* fileName) {
     PublishEnvironment();
     EnvironmentScope* scope = CurrentEnvironmentScope();
     FILE* file = std::fopen(fileName, "w");
     if (!file)
         return RaiseError(cx, ErrorNumber::EnvironmentFileOpen, fileName);
+    // A line break would end the SET line and make the rest a command: such
+    // a value is left out, and refused once every other line is written.
+    std::string refused;
     if (scope) {
         for (const std::string& entry : scope->original) {
             const char* equals = std::strchr(entry.c_str(), '=');
             if (!equals || NamePartLength(entry.c_str()) >= entry.size() ||
                 !VariableOfEntry(scope, entry.c_str()))
                 continue;
-            fprintf(file, "SET %.*s\n", static_cast<int>(equals - entry.c_str() + 1),
-                    entry.c_str());
+            size_t length = size_t(equals - entry.c_str() + 1);
+            if (entry.find_first_of("\r\n") < length)
+                continue;
+            fprintf(file, "SET %s\n", BatchText(entry.c_str(), length).c_str());
         }
         for (const char* entry : scope->entries) {
             if (!entry)
                 continue;
             Value* variable = VariableOfEntry(scope, entry);
-            if (variable && IsDefined(variable, nullptr))
-                fprintf(file, "SET %s\n", entry);
+            if (!variable || !IsDefined(variable, nullptr))
+                continue;
+            if (std::strpbrk(entry, "\r\n")) {
+                if (refused.empty())
+                    refused.assign(entry, NamePartLength(entry));
+                continue;
+            }
+            fprintf(file, "SET %s\n", BatchText(entry, std::strlen(entry)).c_str());
         }
     }
-    std::fclose(file);
+    bool written = !std::ferror(file);
+    written = std::fclose(file) == 0 && written;
+    if (!written)
+        return RaiseError(cx, ErrorNumber::EnvironmentFileWrite, fileName);
+    if (!refused.empty())
+        return RaiseError(cx, ErrorNumber::EnvironmentLineBreak, refused.c_str(), fileName);
     return true;
 }

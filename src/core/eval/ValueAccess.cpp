@@ -4,6 +4,7 @@
 // Every access grows the block to store the index it touches. That includes
 // an element reference whose slot was dropped by SetSpan after the handle
 // was made: the block simply stores the index again, as on a first access.
+#include "base/Fatal.h"
 #include "core/eval/ValueBlocks.h"
 #include "core/eval/WholeSlots.h"
 
@@ -155,6 +156,12 @@ void WriteBytes(Value* value, const void* bytes, int32_t start, size_t count) {
     DataBlock* block = resolved.block;
     if (block->dimensions != 1 || block->type != TypeByte || count == 0)
         return;
+    // Bytes whose indices a 32-bit number cannot name are more than any
+    // array can hold: running out of memory, never a wrapped index.
+    int64_t firstIndex = int64_t(resolved.position) + start;
+    if (count > size_t(INT32_MAX) || firstIndex < INT32_MIN ||
+        firstIndex + int64_t(count) - 1 > INT32_MAX)
+        FatalError(ErrorNumber::OutOfMemory);
     int32_t first = Offset(resolved.position, start);
     GrowToStore(block, first);
     GrowToStore(block, Offset(first, static_cast<int32_t>(count - 1)));
@@ -184,6 +191,9 @@ void SetSpan(Value* value, int32_t minimum, int32_t maximum) {
     Resolved resolved = ResolveArray(value);
     SetBlockSpan(resolved.block, int64_t(resolved.position) + minimum,
                  int64_t(resolved.position) + maximum);
+    // A string cut short keeps its zero after the bytes it kept: every
+    // reader of its text stops there.
+    KeepTerminator(resolved.block);
 }
 
 void ReleaseStorage(Value* value) { ReleaseBlockStorage(ResolveArray(value).block); }

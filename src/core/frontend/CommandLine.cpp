@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include "base/Text.h"
+#include <algorithm>
 #include <cstring>
 
 const char OperatorCharacters[] = "+-<>&|=!*/%^~?:,{};()[].'\"`#";
@@ -71,6 +72,15 @@ ArgumentVector SplitArguments(const char* text) {
     }
     FreeMemory(copy);
     return arguments;
+}
+
+ArgumentVector CopyArguments(const ArgumentVector& arguments) {
+    ArgumentVector copy{
+        arguments.count,
+        static_cast<char**>(AllocateOrDie(sizeof(char*) * size_t(std::max(arguments.count, 1))))};
+    for (int i = 0; i < arguments.count; ++i)
+        copy.strings[i] = CopyText(arguments.strings[i]);
+    return copy;
 }
 
 void FreeArguments(ArgumentVector* arguments) {

@@ -24,6 +24,7 @@ bool StripEnclosingQuotes(char* text);
 // no escape characters. An empty text gives one empty argument.
 ArgumentVector SplitArguments(const char* text);
 void FreeArguments(ArgumentVector* arguments);
+ArgumentVector CopyArguments(const ArgumentVector& arguments);
 
 // True when the first argument names a source or batch file.
 bool LooksLikeSourceFile(ArgumentVector* arguments);

@@ -18,6 +18,8 @@ bool StartsWithFolded(const char* line, const std::string& marker) {
 // Reads the next chunk of the file into the reader's pending text. Files
 // are read in large blocks (in text mode, so line ends and the end-of-file
 // mark are the C library's); lines are then cut out of memory.
+constexpr char EndOfFileMark = 26;
+
 bool FillPending(SourceReader* reader) {
     constexpr size_t BlockSize = 1 << 16;
     if (reader->pendingStart > 0) {
@@ -27,6 +29,13 @@ bool FillPending(SourceReader* reader) {
     size_t old = reader->pending.size();
     reader->pending.resize(old + BlockSize);
     size_t got = std::fread(&reader->pending[old], 1, BlockSize, reader->file);
+    // The end-of-file mark (Ctrl+Z) ends a source wherever the C library's
+    // text mode does not stop at it itself: the rest is never read.
+    if (void* mark = got ? std::memchr(&reader->pending[old], EndOfFileMark, got) : nullptr) {
+        got = static_cast<size_t>(static_cast<char*>(mark) - &reader->pending[old]);
+        std::fseek(reader->file, 0, SEEK_END);
+        (void)std::fgetc(reader->file); // at the end, so the next read gives nothing
+    }
     reader->pending.resize(old + got);
     return got > 0;
 }

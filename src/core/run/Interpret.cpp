@@ -112,7 +112,8 @@ bool RunFunction(InterpContext* child, FunctionDef* function, Value* argc, Value
 } // namespace
 
 bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int flags,
-                     InterpContext* caller, int* exitCode, bool endsProcess) {
+                     InterpContext* caller, int* exitCode, bool endsProcess,
+                     const ArgumentVector* given) {
     char* copy = CopyText(text);
     TrimBlanks(copy);
     int mode = flags & (INTERP_FILE | INTERP_TEXT);
@@ -130,6 +131,13 @@ bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int 
         }
     }
     bool fileMode = mode == INTERP_FILE;
+    // The given arguments stand for the text only when they name the same
+    // file as its first word.
+    if (fileMode && given && given->count > 0 &&
+        std::strcmp(given->strings[0], arguments.strings[0]) == 0) {
+        FreeArguments(&arguments);
+        arguments = CopyArguments(*given);
+    }
     if (fileMode)
         AddDefaultExtension(&arguments);
     else

@@ -4,6 +4,7 @@
 #pragma once
 
 class HostScreen;
+struct ArgumentVector;
 struct InterpContext;
 
 // Interpret flags, predefined for scripts under these names.
@@ -16,9 +17,12 @@ enum InterpretFlags : int {
 };
 
 // Runs `text` under `parent`. `runMain` false is INTERP_LOAD. `caller` is the
-// call context whose locals the code may see, or null. Returns whether the
-// code compiled and ran without an error (an exit counts as success).
-// `endsProcess`: nothing runs after this run but the end of the process, so
-// its code need not be freed (LeaveToProcessExit).
+// call context whose locals the code may see, or null. `endsProcess`:
+// nothing runs after this run but the end of the process, so its code need
+// not be freed (LeaveToProcessExit). `given`, when the text names a source
+// file, are the file name and the script's arguments exactly as the system
+// passed them (the text still decides between file and code). Returns whether
+// the code compiled and ran without an error (an exit counts as success).
 bool InterpretSource(InterpContext* parent, const char* text, bool runMain, int flags,
-                     InterpContext* caller, int* exitCode, bool endsProcess = false);
+                     InterpContext* caller, int* exitCode, bool endsProcess = false,
+                     const ArgumentVector* given = nullptr);

@@ -20,6 +20,8 @@ std::string ConsoleCommandText(int argc, char** argv) {
     return text;
 }
 
+bool ConsoleArgumentsAreExact() { return true; }
+
 namespace {
 
 struct ThreadCall {

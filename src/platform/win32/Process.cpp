@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-std::string ConsoleCommandText(int, char**) {
-    const char* line = GetCommandLineA();
-    const char* space = std::strchr(line, ' ');
-    return space ? std::string(space + 1) : std::string();
-}
+// The program name is skipped as Windows skips it, quoted or not: a path
+// with blanks ("C:\Program Files\...") is one name.
+std::string ConsoleCommandText(int, char**) { return WindowCommandText(); }
+
+bool ConsoleArgumentsAreExact() { return false; }
 
 std::string WindowCommandText() {
     const char* line = GetCommandLineA();

@@ -39,6 +39,7 @@ TEST(TerminalKeys, SequencesGiveTheConsoleCodes) {
         {"\xe9", {0xe9}},
         // xterm normal and application cursor modes, and the Linux console
         {"\x1b[D", {0, 75}},
+        {"\x1b[Z", {9}}, // Shift+Tab, as the console gives it
         {"\x1b[C", {0, 77}},
         {"\x1b[A", {0, 72}},
         {"\x1b[B", {0, 80}},

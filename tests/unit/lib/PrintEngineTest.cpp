@@ -120,12 +120,12 @@ TEST_F(PrintEngineTest, RejectsWhatTheWalkCannotPass) {
 TEST_F(PrintEngineTest, AnUnstoredTextElementIsStoredOnlyByACallThatSucceeds) {
     Value* text = Str("abcdefgh");
     Value* beyond = Keep(ElementOf(text, 6, false));
-    SetSpan(text, 0, 2);
+    SetSpan(text, 0, 2); // "abc" and the zero a string keeps after them
     std::string out = "kept";
     ValueArguments failing({beyond, Str("x")}, "printf", 1);
     EXPECT_FALSE(FormatOutput(cx, "%s%d", &failing, &out));
     EXPECT_EQ(out, "kept");
-    EXPECT_EQ(GetSpan(text, nullptr), 2);
+    EXPECT_EQ(GetSpan(text, nullptr), 3);
     cx->runState = RunState::Normal;
     EXPECT_EQ(Print("[%s|%d]", {beyond, Whole(4)}), "[|4]");
     EXPECT_EQ(GetSpan(text, nullptr), 6);

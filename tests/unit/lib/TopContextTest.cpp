@@ -2,11 +2,15 @@
 // sees are pinned by tests/scripts/constants/every_constant.vok.
 #include "support/BuiltinTestSupport.h"
 
+#include "core/api/BuiltinGroups.h"
 #include "core/eval/Scope.h"
 #include "core/frontend/DefineTable.h"
 #include "core/frontend/Predefined.h"
 #include "lib/GroupTables.h"
+#include "lib/Groups.h"
+#include "support/CapturingHost.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,3 +46,19 @@ TEST_F(TopContextTest, DataGroupSetsBigEndianModeToZero) {
 }
 
 } // namespace
+
+// A filtered registration leaves out the rows the filter refuses and keeps
+// every group and all other rows, in nested runs too.
+TEST(FilteredRegistration, RefusedRowsAreNotFound) {
+    CapturingHost host;
+    InterpContext* cx = CreateTopContext(&host);
+    RegisterBuiltinGroups(cx, [](const char* name) { return std::strcmp(name, "system") != 0; });
+    const BuiltinGroup* group = nullptr;
+    EXPECT_EQ(FindBuiltinRow(cx, "system", &group), nullptr);
+    EXPECT_NE(FindBuiltinRow(cx, "printf", &group), nullptr);
+    InterpContext* run = CreateChildContext(cx, nullptr, nullptr, 0, OwnAll);
+    EXPECT_EQ(FindBuiltinRow(run, "system", &group), nullptr);
+    EXPECT_NE(FindBuiltinRow(run, "strlen", &group), nullptr);
+    DestroyContext(run);
+    DestroyContext(cx);
+}
