@@ -15,7 +15,9 @@ int main() {
     if (!ExecutablePath(&path) || !SetProgramLocation(path.c_str()))
         return 255;
     char* commandText = CopyText(WindowCommandText().c_str());
-    int exitCode = RunInTextWindow(commandText, RunCommandLine);
+    // The window program's arguments come only as the command text.
+    int exitCode = RunInTextWindow(
+        commandText, [](char* text, HostScreen* screen) { return RunCommandLine(text, screen); });
     FreeMemory(commandText);
     ReleaseProgramLocation();
     return exitCode;

@@ -1,5 +1,7 @@
 #include "platform/Programs.h"
 
+#include "platform/posix/TerminalEcho.h"
+
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +15,8 @@ struct ChildProcess {
     pid_t id;
     bool ended;
     int32_t exitCode;
+    // From the start until the script is done with the child.
+    EchoForChild echo;
 };
 
 ChildProcess* StartChildProcess(const char* program, const char*, char* const* arguments,
@@ -23,11 +27,13 @@ ChildProcess* StartChildProcess(const char* program, const char*, char* const* a
         for (FILE* stream : handOver->streams)
             fflush(stream);
     }
-    pid_t id;
-    if (posix_spawn(&id, program, nullptr, nullptr, arguments,
-                    environment ? environment : environ) != 0)
+    auto* child = new ChildProcess{};
+    if (posix_spawn(&child->id, program, nullptr, nullptr, arguments,
+                    environment ? environment : environ) != 0) {
+        delete child;
         return nullptr;
-    return new ChildProcess{id, false, 0};
+    }
+    return child;
 }
 
 void WaitUntilChildIdle(ChildProcess*, uint32_t) {}

@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/posix/TerminalEcho.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,24 +13,14 @@ int RunCommand(const char* command, char* const* environment) {
     char shell[] = "sh";
     char option[] = "-c";
     char* arguments[] = {shell, option, const_cast<char*>(command), nullptr};
-    // The console host keeps the terminal from echoing while a script runs;
-    // the command gets a terminal that shows what is typed, and the script
-    // its own mode back afterwards.
-    termios scriptMode;
-    bool terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &scriptMode) == 0;
-    if (terminal && !(scriptMode.c_lflag & ECHO)) {
-        termios commandMode = scriptMode;
-        commandMode.c_lflag |= ECHO;
-        tcsetattr(STDIN_FILENO, TCSANOW, &commandMode);
-    }
+    EchoForChild echo;
     pid_t child;
     int spawned = posix_spawn(&child, "/bin/sh", nullptr, nullptr, arguments, environment);
     int status = 0;
     while (spawned == 0 && waitpid(child, &status, 0) < 0) {
         // interrupted by a signal (a break request): keep waiting
     }
-    if (terminal)
-        tcsetattr(STDIN_FILENO, TCSANOW, &scriptMode);
+    echo.Restore();
     if (spawned != 0)
         return -1;
     if (WIFEXITED(status))
