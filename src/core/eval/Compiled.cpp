@@ -77,6 +77,9 @@ struct Unit {
 
 constexpr uint16_t NoNode = 0xFFFF;
 constexpr size_t MostNodes = 4096;
+// Groups and prefix operators nested deeper than this are left to the walk,
+// whose stack check makes very deep nesting an error instead of a crash.
+constexpr int DeepestNesting = 256;
 
 // --- Running ---------------------------------------------------------------------
 
@@ -397,8 +400,15 @@ public:
     // An operand with the [ ] after it: a variable, a literal, a group or
     // a prefix operator on an operand.
     uint16_t Operand() {
-        if (!at_)
+        if (!at_ || depth_ >= DeepestNesting)
             return NoNode;
+        ++depth_;
+        uint16_t operand = NestedOperand();
+        --depth_;
+        return operand;
+    }
+
+    uint16_t NestedOperand() {
         uint16_t operand = NoNode;
         TokenNode* token = at_;
         switch (token->code) {
@@ -488,6 +498,7 @@ private:
     }
 
     TokenNode* at_;
+    int depth_ = 0;
     bool unbound_ = false;
     std::vector<Node> nodes_;
 };

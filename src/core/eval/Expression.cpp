@@ -12,6 +12,7 @@
 #include "core/eval/LocalSlots.h"
 #include "core/eval/PlainValue.h"
 #include "core/eval/ShortCuts.h"
+#include "core/eval/StackCheck.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
@@ -505,6 +506,10 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
               bool* produced, bool execute, bool eatSemicolon, bool allowComma) {
     TokenNode* at = *position;
     *produced = false;
+    // Groups, operands, branches and calls inside one statement come back
+    // here a level deeper each.
+    if (StackTooLow()) [[unlikely]]
+        return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
     if (at == stop)
         return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
     bool operand = true;

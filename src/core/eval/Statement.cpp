@@ -1,6 +1,8 @@
 // ExecuteStatements and the compound statements.
 #include "core/eval/Statement.h"
 
+#include "core/eval/StackCheck.h"
+
 #include "base/HostRequests.h"
 #include "base/Text.h"
 #include "core/eval/Call.h"
@@ -17,20 +19,12 @@
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
 #include "core/frontend/TokenNode.h"
-#include "platform/StackBounds.h"
 
 #include <cstdint>
 
 namespace {
 
 constexpr uint16_t LoopBodyExtra = OutStatementDone | OutContinue | OutBreak;
-
-// A statement is refused when less than this much machine stack is left.
-constexpr size_t StackNeededPerStatement = 2500;
-// What the evaluator itself may use between two statement checks (a deeply
-// nested expression, the frames of a call on its way to the callee's first
-// statement, a sanitizer's larger frames) comes on top.
-constexpr size_t StackReserve = 256 * 1024;
 
 TokenNode* Step(TokenNode* token, InterpContext* cx) { return StepToken(token, cx); }
 
@@ -618,23 +612,6 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
 // form: a variable or literal, or ++ or --.
 bool MayBeCompiled(TokenCode code) {
     return code == TOK_LOCAL || code == TOK_VALUE || code == TOK_INC || code == TOK_DEC;
-}
-
-// The lowest address at which this thread may still start a statement,
-// learnt from the first measurement: the stack does not move, so later
-// checks are one comparison. (The measurement is taken a frame deeper than
-// here, which only makes the limit a few bytes stricter.)
-thread_local uintptr_t statementFloor = 0;
-
-bool StackTooLow() {
-    char marker;
-    uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
-    if (!statementFloor) {
-        size_t remaining = RemainingStack();
-        uintptr_t lowest = here > remaining ? here - remaining : 0;
-        statementFloor = lowest + StackNeededPerStatement + StackReserve;
-    }
-    return here < statementFloor;
 }
 
 // The checks made before every statement that is walked. The stack does not
