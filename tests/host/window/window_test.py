@@ -51,15 +51,16 @@ def unescape(text):
 class Window:
     """One run of OrvanWNT with a script, and the driver that acts on it."""
 
-    def __init__(self, options, name, script):
-        """Runs [script] as NAME.vok; a script of None runs NAME.vok found by search."""
+    def __init__(self, options, name, script, arguments=None, env=None):
+        """Runs [script] as NAME.vok; a script of None runs NAME.vok found by search.
+        [arguments] in place of NAME.vok are the command line (none: the shell)."""
         self.options = options
         self.dir = tempfile.mkdtemp(prefix=name + "-", dir=options.work)
         if script is not None:
             with open(os.path.join(self.dir, name + ".vok"), "w", newline="\r\n") as f:
                 f.write(script)
-        command = ["wine", options.program, name + ".vok"]
-        self.process = subprocess.Popen(command, cwd=self.dir, env=options.env,
+        command = ["wine", options.program] + ([name + ".vok"] if arguments is None else arguments)
+        self.process = subprocess.Popen(command, cwd=self.dir, env=env or options.env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         RUNNING.append(self.process)
@@ -106,7 +107,8 @@ class Window:
 
     def screen(self, wanted, timeout=30000):
         """The window's text once it shows [wanted]."""
-        lines = self.drive(["find", 10000], ["waittext", wanted.replace("\\", "\\\\"), timeout])
+        escaped = wanted.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
+        lines = self.drive(["find", 10000], ["waittext", escaped, timeout])
         tag, text = lines[-1]
         check(tag == "screen", f"the window never showed {wanted!r}", text)
         return text
@@ -523,6 +525,35 @@ def case_headless(o):
     boxes = [t for tag, t in w.drive(["boxes", 2, 10000]) if tag == "box"]
     check(len(boxes) == 2 and boxes[1].startswith("Error near"), "two boxes", boxes)
     check(w.finish() == 255, "exit code")
+
+
+def case_shell(o):
+    """The shell in the window: the prompt, a command, a line edited with the
+    keys without a character and one from the history, exit."""
+    env = dict(o.env)
+    env.pop("PROMPT", None)
+    w = Window(o, "hi", 'main(argc, argv) { printf("hi got %s\\n", argv[argc - 1]); }\n',
+               arguments=[], env=env)
+    prompt = "[Orvan  Z:" + w.dir.replace("/", "\\") + "]: "
+    text = w.screen("]: ")
+    check(text.startswith("OrvanWNT: Vok interpreter version") and text.rstrip().endswith(
+        prompt.rstrip()), "the banner, then the prompt with the current directory",
+        repr(text), repr(prompt))
+    w.drive(["chars", "hi one\\r"])
+    w.screen("hi got one\r\n\r\n" + prompt)
+    # Every key through the system input, so that they keep their order.
+    # Up: "hi one"; three Backspaces and "tow": "hi tow"; two Lefts and
+    # Delete take the "o" out; End and a Delete there (nothing), "o"; Home,
+    # Delete and "h": "hi two". A Backspace at the start does nothing.
+    keys = (["up"] + ["back"] * 3 + list("tow") + ["left", "left", "delete", "end", "delete",
+            "o", "home", "back", "delete", "h", "enter"])
+    w.drive(*(["key", k] for k in keys))
+    text = w.screen("hi got two\r\n\r\n" + prompt)
+    lines = [line.rstrip() for line in text.rstrip().split("\r\n")]
+    check(lines[-7:] == [prompt + "hi one", "hi got one", "", prompt + "hi two", "hi got two", "",
+                         prompt.rstrip()], "the edited line as shown and run", lines[-8:])
+    w.drive(["chars", "exit\\r"])
+    check(w.finish() == 0, "exit code")
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
