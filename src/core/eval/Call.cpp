@@ -392,6 +392,10 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     }
     bool owned = false;
     Value* result = RunCall<true>(callToken->operand.function, cx, &list, list.count, &owned);
+    if (result && !owned && !RoomForBinding(result)) [[unlikely]] {
+        RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+        result = nullptr;
+    }
     if (result)
         stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
     ClearBoundArgList(&list);

@@ -136,6 +136,8 @@ bool IndexNumber(InterpContext* cx, TokenNode* open, int32_t* index) {
     if (ShortCutsOn && dot && dot->code == TOK_MEMBER && operand->IsLvalue() && dot->operand.text &&
         *dot->operand.text) {
         if (Value* member = StoredElementMember(operand, index, dot->operand.text, true)) {
+            if (!RoomForBinding(member)) [[unlikely]]
+                return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
             stack.ReplaceTop(member, Ownership::Borrowed);
             *position = Step(Step(close, cx), cx);
             return true;
@@ -172,6 +174,8 @@ bool MemberAccess(InterpContext* cx, EvalStack& stack, TokenNode* dot) {
     }
     Value* member = FindMember(operand, name, true, TypeUndefined, 0);
     if (operand->IsLvalue()) {
+        if (!RoomForBinding(member)) [[unlikely]]
+            return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         stack.ReplaceTop(member, Ownership::Borrowed);
         return true;
     }
@@ -356,6 +360,8 @@ bool SimpleOperand(InterpContext* cx, EvalStack& stack, TokenCode op, TokenNode*
         Value* local = ExistingLocal(cx->locals, at->operand.slot);
         if (!local)
             return false;
+        if (!RoomForBinding(local)) [[unlikely]]
+            return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         stack.PushValue(local, Ownership::Borrowed);
     }
     if (next)
@@ -531,6 +537,8 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
             if (!local && !(local = LocalSlot(cx, at->operand.slot)))
                 return false;
+            if (!RoomForBinding(local)) [[unlikely]]
+                return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
             stack.PushValue(local, Ownership::Borrowed);
         } else {
             stack.PushPlaceholder();

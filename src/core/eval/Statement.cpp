@@ -404,6 +404,8 @@ bool PushPairOperand(InterpContext* cx, EvalStack& stack, TokenNode* at) {
     Value* local = ExistingLocal(cx->locals, at->operand.slot);
     if (!local && !(local = LocalSlot(cx, at->operand.slot)))
         return false;
+    if (!RoomForBinding(local)) [[unlikely]]
+        return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
     stack.PushValue(local, Ownership::Borrowed);
     return true;
 }
@@ -561,6 +563,8 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
             Value* local = ExistingLocal(cx->locals, start->operand.slot);
             if (!local && !(local = LocalSlot(cx, start->operand.slot)))
                 ok = false;
+            else if (!RoomForBinding(local)) [[unlikely]]
+                ok = RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
             else
                 stack.PushValue(local, Ownership::Borrowed);
         }

@@ -206,6 +206,10 @@ void ReleaseBlock(DataBlock* block);
 // Names, member entries, local slots and pending call arguments count
 // themselves here; the count makes the handle an Lvalue.
 inline void AddBinding(Value* value) { ++value->bindingWord; }
+// Whether one more binding fits the count. A value borrowed more than thirty
+// thousand times at once (one variable written that often in one
+// expression) does not get it: the borrower fails with 8000, as a call does.
+inline bool RoomForBinding(const Value* value) { return value->Bindings() < MaxBindings; }
 inline void DropBinding(Value* value) { --value->bindingWord; }
 
 // Owns a temporary handle for the length of a scope.
