@@ -19,6 +19,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 PACKAGE = "orvan"
 DOC_DIR = "/usr/share/doc/orvan"
@@ -66,6 +67,17 @@ def checks(failures):
             failures.append(f"{DOC_DIR}/{name} is not installed")
 
 
+def dpkg(arguments):
+    """dpkg, waiting while another package manager (an apt-get of the
+    machine, say) holds the lock, for two minutes at most."""
+    for _ in range(60):
+        done = run(["dpkg", *arguments])
+        if done.returncode == 0 or "lock" not in done.stderr:
+            return done
+        time.sleep(2)
+    return done
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
@@ -89,7 +101,7 @@ def main():
             print(f"FAIL cpack: {built.stdout}{built.stderr}")
             print("0 passed, 1 failed")
             return 1
-        install = run(["dpkg", "-i", packages[0]])
+        install = dpkg(["-i", packages[0]])
         if install.returncode != 0:
             print(f"FAIL dpkg -i: {install.stdout}{install.stderr}")
             print("0 passed, 1 failed")
@@ -97,7 +109,7 @@ def main():
         try:
             checks(failures)
         finally:
-            removal = run(["dpkg", "--purge", PACKAGE])
+            removal = dpkg(["--purge", PACKAGE])
             if removal.returncode != 0 or installed() or os.path.exists("/usr/bin/OrvanNT"):
                 failures.append(f"dpkg --purge left the package: {removal.stderr}")
     for failure in failures:
