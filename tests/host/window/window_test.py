@@ -661,16 +661,23 @@ main()
     for (i = 0; i <= GetArraySpan(list); i++)
         found = found || list[i] == ScreenHandle();
     fprintf(out, "top %d\n", found);
-    // Left open: the end of the run destroys it.
+    // Left open: the end of the run destroys the one and lets go of the
+    // other, whose procedure someone else replaced.
     last = MakeWindow(0, NULL, "plain", NULL, 0, 0, 0, 10, 10, 0);
+    fprintf(out, "peek %d\n", DoWindows(1));
     SubclassWindow(staticWindow, "sub");
+    user32 = DynamicLink("kernel32", "GetModuleHandleA", STDCALL, "user32");
+    other = DynamicLink("kernel32", "GetProcAddress", STDCALL, user32, "DefWindowProcA");
+    DynamicLink("user32", "SetWindowLongA", STDCALL, staticWindow, -4, other);
+    fprintf(out, "replaced %d %d %d\n", BreakWindow(staticWindow), BreakWindow(), iswindow(last));
     fclose(out);
 }
 """)
     lines = run.lines()
     expected = ["made 1 1", "creation 1234 5678", "length 5 0", "user 42 11", "base 5 0",
                 "filter 0 1 3 1025 1027 1028 0", "break 1 0 1 1", "loop 3 2 0 0",
-                "subclass 1 0 77", "nested 78", "after 0 1 0", "windows 0", "top 1"]
+                "subclass 1 0 77", "nested 78", "after 0 1 0", "windows 0", "top 1",
+                "peek 1", "replaced 0 0 1"]
     check(lines == expected, "what the script saw", lines, expected)
     check(run.code == 0, "exit code", run.code)
     records = run.lines("records.txt")
