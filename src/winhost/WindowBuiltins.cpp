@@ -152,7 +152,7 @@ void FreeTemplateParts(WindowRecord* record) {
 }
 
 void SetStopMark(WindowGroupState* state, VokMainWindow* main) {
-    if (state->stop)
+    if (!state || state->stop)
         return;
     state->stop = true;
     if (state->waiting)
@@ -169,6 +169,8 @@ void UnlinkSubclassed(WindowRecord* record) {
 }
 
 bool UnlinkFromRun(WindowRecord* record) {
+    if (!record->runState)
+        return false;
     for (WindowRecord** link = &record->runState->head; *link; link = &(*link)->next) {
         if (*link == record) {
             *link = record->next;
@@ -184,7 +186,8 @@ void FreeRecord(WindowRecord* record) {
     FreeTemplateParts(record);
     delete record;
     --liveRecords;
-    if (!state->head)
+    // A record that outlived its run (see DestroyWindowState) has none.
+    if (state && !state->head)
         SetStopMark(state, main);
 }
 
@@ -631,16 +634,28 @@ void DestroyWindowState(InterpContext*, GroupState* groupState) {
     while (WindowRecord* record = state->head) {
         if (BreakOne(record))
             continue;
-        // Someone else's procedure now sits in front of ours: the window
-        // cannot be given back its procedure, so the record goes, and what
-        // still reaches the subclass procedure goes on to the procedure the
-        // script had replaced.
-        orphans.push_back({record->window, record->previousProcedure});
+        // A window that cannot be released (someone else's procedure now
+        // sits in front of ours, or it refused to go): the record goes all
+        // the same, and what still reaches the subclass procedure goes on
+        // to the procedure the script had replaced.
         UnlinkFromRun(record);
-        UnlinkSubclassed(record);
-        if (record->calls > 0)
+        if (record->temporaryClass) {
+            pendingClasses.push_back(record->temporaryClass);
+            record->temporaryClass = nullptr;
+        }
+        if (record->ownClassName) {
+            // A created window that would not go: it must no longer lead
+            // to the record.
+            if (IsWindow(record->window))
+                SetWindowLongPtrA(record->window, 0, 0);
+        } else {
+            orphans.push_back({record->window, record->previousProcedure});
+            UnlinkSubclassed(record);
+        }
+        if (record->calls > 0) {
             record->function = nullptr;
-        else
+            record->runState = nullptr;
+        } else
             FreeRecord(record);
     }
     RetryPendingClasses(GetModuleHandleA(nullptr));

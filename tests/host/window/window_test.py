@@ -606,6 +606,12 @@ sub(w, m, a, b)
     if (m == WM_USER + 5)
         return 77;
 }
+selfbreak(w, m, a, b)
+{
+    // Released while it runs: the record goes once this call returns.
+    if (m == WM_USER + 6)
+        return BreakWindow(w) + 4;
+}
 main()
 {
     out = fopen("out.txt", "w");
@@ -646,6 +652,9 @@ main()
     fprintf(out, "subclass %d %d %d\n", SubclassWindow(staticWindow, "sub"),
             SubclassWindow(staticWindow, "sub"), send(staticWindow, WM_USER + 5, 0, 0));
     BreakWindow(staticWindow);
+    fprintf(out, "self %d", SubclassWindow(staticWindow, "selfbreak"));
+    fprintf(out, " %d", send(staticWindow, WM_USER + 6, 0, 0));
+    fprintf(out, " %d\n", send(staticWindow, WM_USER + 6, 0, 0));
     code = Interpret("sub(w, m, a, b) { if (m == 1029) return 78; } "
                      "main() { SubclassWindow(staticWindow, \"sub\"); "
                      "  nested = MakeWindow(0, NULL, NULL, \"nested\", 0, 0, 0, 10, 10, 0); "
@@ -676,7 +685,7 @@ main()
     lines = run.lines()
     expected = ["made 1 1", "creation 1234 5678", "length 5 0", "user 42 11", "base 5 0",
                 "filter 0 1 3 1025 1027 1028 0", "break 1 0 1 1", "loop 3 2 0 0",
-                "subclass 1 0 77", "nested 78", "after 0 1 0", "windows 0", "top 1",
+                "subclass 1 0 77", "self 1 5 0", "nested 78", "after 0 1 0", "windows 0", "top 1",
                 "peek 1", "replaced 0 0 1"]
     check(lines == expected, "what the script saw", lines, expected)
     check(run.code == 0, "exit code", run.code)
