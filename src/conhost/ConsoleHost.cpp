@@ -1,6 +1,7 @@
 #include "conhost/ConsoleHost.h"
 
 #include "conhost/ConsoleDevice.h"
+#include "conhost/ConsoleWindowList.h"
 #include "core/api/Builtin.h"
 #include "lib/EnvironmentBuiltins.h"
 #include "lib/ScreenBuiltins.h"
@@ -140,11 +141,12 @@ void ConsoleHost::ShowFatalMessage(const char* text) {
 
 namespace {
 
-// What the console adds to the system group: the console window's handle and
-// the environment update file.
+// What the console adds to the system group: the console window's handle,
+// the environment update file and the list of windows.
 constexpr BuiltinEntry ConsoleSystemBuiltins[] = {
     {"ScreenHandle", BuiltinScreenHandle, 0, 0},
     {"ESet", BuiltinESet, 1, 1},
+    {"WindowList", BuiltinWindowList, 0, 1},
     {nullptr, nullptr, 0, 0},
 };
 

@@ -49,6 +49,8 @@ VokMainWindow::~VokMainWindow() {
         DeleteObject(font_);
     if (backgroundBrush_)
         DeleteObject(backgroundBrush_);
+    if (scriptClassName_[0])
+        UnregisterClassA(scriptClassName_, instance_);
 }
 
 bool VokMainWindow::RegisterWindowClass(HINSTANCE instance) {

@@ -93,6 +93,20 @@ public:
 
     LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM first, LPARAM second);
 
+    // ---- For the window group (WindowBuiltins.cpp).
+    HWND MainWindow() const { return window_; }
+    HINSTANCE ProgramInstance() const { return instance_; }
+    // The default class of script windows, registered on first use; null
+    // when it cannot be registered.
+    const char* ScriptClassName();
+    // Around every call of a script window function: PollHost dispatches
+    // nothing while one runs.
+    void EnterScriptProcedure() { ++scriptProcedureNesting_; }
+    void LeaveScriptProcedure() {
+        if (scriptProcedureNesting_ > 0)
+            --scriptProcedureNesting_;
+    }
+
 private:
     // ---- Fields, in the order of the window's data model.
     char scriptClassName_[12] = {};

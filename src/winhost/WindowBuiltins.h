@@ -4,4 +4,6 @@
 
 #include "core/api/Builtin.h"
 
-extern const BuiltinEntry WindowBuiltins[];
+// Registers the group with its per-run state: the windows the run created
+// or subclassed, all released when the run ends.
+void RegisterWindowGroup(InterpContext* cx);

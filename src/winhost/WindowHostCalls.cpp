@@ -214,7 +214,7 @@ void VokMainWindow::RegisterHostGroups(InterpContext* cx) {
     // they are the system group's values once more.
     DefineConstant(cx, "CDECL", 55);
     DefineConstant(cx, "PASCAL", 77);
-    RegisterGroup(cx, WindowBuiltins, nullptr, nullptr);
+    RegisterWindowGroup(cx);
 }
 
 void VokMainWindow::ShowFatalMessage(const char* text) {

@@ -556,6 +556,201 @@ def case_shell(o):
     check(w.finish() == 0, "exit code")
 
 
+# Script windows: each script writes what it saw to out.txt and ends; the
+# window group appends its count of live window records after every run.
+SCRIPT_WINDOW_HEAD = r"""
+#define WM_CREATE 1
+#define WM_GETTEXTLENGTH 14
+#define WM_NCDESTROY 130
+#define WM_USER 1024
+send(w, m, a, b) { return DynamicLink("user32", "SendMessageA", STDCALL, w, m, a, b); }
+post(w, m, a, b) { return DynamicLink("user32", "PostMessageA", STDCALL, w, m, a, b); }
+destroy(w) { return DynamicLink("user32", "DestroyWindow", STDCALL, w); }
+iswindow(w) { return DynamicLink("user32", "IsWindow", STDCALL, w); }
+"""
+
+
+class ScriptWindows:
+    """One OrvanWNT run of a script that needs no driver."""
+
+    def __init__(self, o, name, script, boxes=0):
+        env = dict(o.env)
+        self.dir = tempfile.mkdtemp(prefix=name + "-", dir=o.work)
+        self.log = os.path.join(self.dir, "records.txt")
+        env["ORVAN_WINDOW_RECORD_LOG"] = "Z:" + self.log.replace("/", "\\")
+        with open(os.path.join(self.dir, name + ".vok"), "w", newline="\r\n") as f:
+            f.write(SCRIPT_WINDOW_HEAD + script)
+        process = subprocess.Popen(["wine", o.program, name + ".vok"], cwd=self.dir, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        RUNNING.append(process)
+        self.boxes = []
+        if boxes:
+            driver = subprocess.run(["wine", o.driver, "boxes", str(boxes), "10000"], env=o.env,
+                                    capture_output=True, text=True, timeout=60,
+                                    stdin=subprocess.DEVNULL)
+            self.boxes = [line[4:] for line in driver.stdout.splitlines()
+                          if line.startswith("box ")]
+        try:
+            self.code = process.wait(60)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{name}: OrvanWNT did not end")
+
+    def lines(self, name="out.txt"):
+        path = os.path.join(self.dir, name)
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return [line.rstrip("\r\n") for line in f]
+
+
+def case_scriptwindows(o):
+    """Created and subclassed windows, their functions, DoWindows, filters, the end of a run."""
+    run = ScriptWindows(o, "scriptwin", r"""
+plainCreation = 0; quietCreation = 0; ticks = 0;
+plain(w, m, a, b)
+{
+    if (m == WM_CREATE)
+        plainCreation = peek(b, SWORD32);
+}
+quiet(w, m, a, b, data)
+{
+    if (m == WM_CREATE)
+        quietCreation = peek(b, SWORD32);
+    if (m == WM_GETTEXTLENGTH)
+        return 0;
+    if (m == WM_USER + 1) {
+        data = data + 1;
+        return a * 2;
+    }
+}
+looping(w, m, a, b)
+{
+    if (m == WM_USER + 2) {
+        ticks++;
+        if (ticks == 3)
+            destroy(w);
+    }
+}
+sub(w, m, a, b)
+{
+    if (m == WM_USER + 5)
+        return 77;
+}
+selfbreak(w, m, a, b)
+{
+    // Released while it runs: the record goes once this call returns.
+    if (m == WM_USER + 6)
+        return BreakWindow(w) + 4;
+}
+main()
+{
+    out = fopen("out.txt", "w");
+    plainWindow = MakeWindow(0, NULL, "plain", "Title", 0, 0, 0, 100, 100, 1234);
+    counter = 10;
+    cls.background = 0;
+    quietWindow = MakeWindow(0, cls, "quiet", "Title", 0, 0, 0, 100, 100, 5678, counter);
+    fprintf(out, "made %d %d\n", plainWindow != 0, quietWindow != 0);
+    fprintf(out, "creation %d %d\n", plainCreation, quietCreation);
+    fprintf(out, "length %d %d\n", send(plainWindow, WM_GETTEXTLENGTH, 0, 0),
+            send(quietWindow, WM_GETTEXTLENGTH, 0, 0));
+    fprintf(out, "user %d %d\n", send(quietWindow, WM_USER + 1, 21, 0), counter);
+    fprintf(out, "base %d %d\n", BaseWindowFunction(quietWindow, WM_GETTEXTLENGTH, 0, 0),
+            BaseWindowFunction(ScreenHandle(), WM_GETTEXTLENGTH, 0, 0));
+
+    fprintf(out, "filter %d", MessageFilter(quietWindow, WM_USER + 1, WM_USER + 3));
+    filter[0] = WM_USER + 3; filter[1] = WM_USER + 4;
+    fprintf(out, " %d", MessageFilter(quietWindow, filter) != 0);
+    previous = MessageFilter(quietWindow);
+    fprintf(out, " %d %d %d %d", GetArraySpan(previous) + 1, previous[0], previous[1], previous[2]);
+    fprintf(out, " %d\n", MessageFilter(quietWindow));
+
+    fprintf(out, "break %d %d %d %d\n", BreakWindow(plainWindow), iswindow(plainWindow),
+            BreakWindow(quietWindow), BreakWindow());
+
+    loopWindow = MakeWindow(0, NULL, "looping", NULL, 0, 0, 0, 10, 10, 0);
+    post(loopWindow, WM_USER + 2, 0, 0);
+    post(loopWindow, WM_USER + 2, 0, 0);
+    post(loopWindow, WM_USER + 2, 0, 0);
+    rounds = 0;
+    while (DoWindows())
+        rounds++;
+    fprintf(out, "loop %d %d %d %d\n", ticks, rounds, DoWindows(), iswindow(loopWindow));
+
+    staticWindow = DynamicLink("user32", "CreateWindowExA", STDCALL, 0, "STATIC", "s", 0,
+                               0, 0, 10, 10, 0, 0, Instance(), 0);
+    procedure = DynamicLink("user32", "GetWindowLongA", STDCALL, staticWindow, -4);
+    fprintf(out, "subclass %d %d %d\n", SubclassWindow(staticWindow, "sub"),
+            SubclassWindow(staticWindow, "sub"), send(staticWindow, WM_USER + 5, 0, 0));
+    BreakWindow(staticWindow);
+    fprintf(out, "self %d", SubclassWindow(staticWindow, "selfbreak"));
+    fprintf(out, " %d", send(staticWindow, WM_USER + 6, 0, 0));
+    fprintf(out, " %d\n", send(staticWindow, WM_USER + 6, 0, 0));
+    code = Interpret("sub(w, m, a, b) { if (m == 1029) return 78; } "
+                     "main() { SubclassWindow(staticWindow, \"sub\"); "
+                     "  nested = MakeWindow(0, NULL, NULL, \"nested\", 0, 0, 0, 10, 10, 0); "
+                     "  fprintf(out, \"nested %d\\n\", DynamicLink(\"user32\", \"SendMessageA\", "
+                     "      STDCALL, staticWindow, 1029, 0, 0)); "
+                     "  return nested; }", INTERP_TEXT);
+    fprintf(out, "after %d %d %d\n", iswindow(code),
+            DynamicLink("user32", "GetWindowLongA", STDCALL, staticWindow, -4) == procedure,
+            send(staticWindow, WM_USER + 5, 0, 0));
+    fprintf(out, "windows %d\n", WindowList(staticWindow));
+    list = WindowList();
+    found = 0;
+    for (i = 0; i <= GetArraySpan(list); i++)
+        found = found || list[i] == ScreenHandle();
+    fprintf(out, "top %d\n", found);
+    // Left open: the end of the run destroys the one and lets go of the
+    // other, whose procedure someone else replaced.
+    last = MakeWindow(0, NULL, "plain", NULL, 0, 0, 0, 10, 10, 0);
+    fprintf(out, "peek %d\n", DoWindows(1));
+    SubclassWindow(staticWindow, "sub");
+    user32 = DynamicLink("kernel32", "GetModuleHandleA", STDCALL, "user32");
+    other = DynamicLink("kernel32", "GetProcAddress", STDCALL, user32, "DefWindowProcA");
+    DynamicLink("user32", "SetWindowLongA", STDCALL, staticWindow, -4, other);
+    fprintf(out, "replaced %d %d %d\n", BreakWindow(staticWindow), BreakWindow(), iswindow(last));
+    fclose(out);
+}
+""")
+    lines = run.lines()
+    expected = ["made 1 1", "creation 1234 5678", "length 5 0", "user 42 11", "base 5 0",
+                "filter 0 1 3 1025 1027 1028 0", "break 1 0 1 1", "loop 3 2 0 0",
+                "subclass 1 0 77", "self 1 5 0", "nested 78", "after 0 1 0", "windows 0", "top 1",
+                "peek 1", "replaced 0 0 1"]
+    check(lines == expected, "what the script saw", lines, expected)
+    check(run.code == 0, "exit code", run.code)
+    records = run.lines("records.txt")
+    check(records and records[-1] == "records 0", "every record freed", records)
+
+
+def case_scriptwindow_errors(o):
+    """exit and an error inside a window function end the run that owns the window."""
+    for name, body, code, boxes in [("exitwin", "exit(7);", 7, 0),
+                                    ("errorwin", "x = nothing + 1;", 255, 2)]:
+        run = ScriptWindows(o, name, r"""
+f(w, m, a, b)
+{
+    if (m == WM_USER)
+        %s
+}
+main()
+{
+    w = MakeWindow(0, NULL, "f", NULL, 0, 0, 0, 10, 10, 0);
+    SubclassWindow(ScreenHandle(), "f");
+    send(w, WM_USER, 0, 0);
+    out = fopen("out.txt", "w");
+    fprintf(out, "went on\n");
+}
+""" % body, boxes)
+        check(len(run.boxes) == boxes and (not boxes or run.boxes[0].startswith("1607")),
+              f"{name}: the error's boxes", run.boxes)
+        check(run.code == code, f"{name}: exit code", run.code)
+        check(run.lines() == [], f"{name}: the run went on", run.lines())
+        records = run.lines("records.txt")
+        check(records and records[-1] == "records 0", f"{name}: every record freed", records)
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
