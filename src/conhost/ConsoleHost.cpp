@@ -1,10 +1,10 @@
 #include "conhost/ConsoleHost.h"
 
 #include "conhost/ConsoleDevice.h"
-#include "conhost/ConsoleWindowList.h"
 #include "core/api/Builtin.h"
 #include "lib/EnvironmentBuiltins.h"
 #include "lib/ScreenBuiltins.h"
+#include "lib/WindowListBuiltin.h"
 
 ConsoleHost::ConsoleHost() { DeviceSilenceTyping(); }
 

@@ -14,6 +14,7 @@
 #include "core/eval/Errors.h"
 #include "core/frontend/FunctionTable.h"
 #include "lib/ScreenBuiltins.h"
+#include "lib/WindowListBuiltin.h"
 #include "winhost/VokMainWindow.h"
 
 #include <cstdio>
@@ -23,13 +24,6 @@
 
 LRESULT CALLBACK MyClassWindowProcedure(HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT CALLBACK SubclassedWindowProcedure(HWND window, UINT message, WPARAM first, LPARAM second);
-BOOL CALLBACK EnumFunc(HWND window, LPARAM array);
-
-// What EnumFunc fills: an integer array and the next index to store.
-struct WindowListArray {
-    Value* array;
-    int32_t count;
-};
 
 namespace {
 
@@ -708,40 +702,6 @@ LRESULT CALLBACK SubclassedWindowProcedure(HWND window, UINT message, WPARAM fir
         if (orphan.window == window)
             return CallWindowProcA(orphan.previous, window, message, first, second);
     return DefWindowProcA(window, message, first, second);
-}
-
-BOOL CALLBACK EnumFunc(HWND window, LPARAM array) {
-    auto* list = reinterpret_cast<WindowListArray*>(array);
-    int32_t number = NumberOf(window);
-    WriteElement(list->array, list->count++, &number, TypeInteger);
-    return TRUE;
-}
-
-int BuiltinWindowList(InterpContext* cx) {
-    HWND parent = nullptr;
-    if (ArgCount(cx) == 1) {
-        Value* argument = Arg(cx, 0);
-        if (!argument)
-            return 0;
-        if (!IsNull(argument)) {
-            int32_t number;
-            if (!IntegerArg(cx, 0, &number))
-                return 0;
-            parent = HandleOf(number);
-        }
-    }
-    WindowListArray list{NewValue(TypeInteger, 1), 0};
-    if (parent)
-        EnumChildWindows(parent, EnumFunc, reinterpret_cast<LPARAM>(&list));
-    else
-        EnumWindows(EnumFunc, reinterpret_cast<LPARAM>(&list));
-    if (list.count == 0) {
-        ReleaseValue(list.array);
-        ReturnInt(cx, 0);
-        return 0;
-    }
-    ReturnValue(cx, list.array, ResultKind::New);
-    return 0;
 }
 
 constexpr BuiltinEntry WindowBuiltins[] = {

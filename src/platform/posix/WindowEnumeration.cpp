@@ -1,0 +1,3 @@
+#include "platform/WindowEnumeration.h"
+
+std::vector<uint32_t> ListWindows(uint32_t) { return {}; }
