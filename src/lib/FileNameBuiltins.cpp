@@ -53,13 +53,13 @@ bool IsCandidate(uint32_t attributes, uint32_t searchMask) {
 
 bool IsDotEntry(const std::string& name) { return name == "." || name.rfind("..", 0) == 0; }
 
-void Search(const std::string& specification, bool recurse, uint32_t include, uint32_t required,
+void Search(const std::string& searchPath, bool recurse, uint32_t include, uint32_t required,
             std::vector<FoundFile>* found) {
     uint32_t searchMask = (include | required) & SelectableAttributes;
     uint32_t requiredSet = required & SelectableAttributes;
-    FileSpec parts = SplitFileSpec(specification.c_str());
+    FileSpec parts = SplitFileSpec(searchPath.c_str());
     std::string directory(parts.directory, parts.directoryLength);
-    for (const DirectoryEntry& entry : ListDirectory(specification)) {
+    for (const DirectoryEntry& entry : ListDirectory(searchPath)) {
         uint32_t attributes = entry.attributes;
         if (!IsCandidate(attributes, searchMask) || (attributes & requiredSet) != requiredSet)
             continue;
@@ -70,7 +70,7 @@ void Search(const std::string& specification, bool recurse, uint32_t include, ui
     }
     if (!recurse)
         return;
-    // The specification of a subdirectory's search grows with the names: no
+    // The search path of a subdirectory grows with the names: no
     // buffer to overflow or to cut it short.
     std::string pattern(parts.name, parts.nameLength + parts.extensionLength);
     for (const DirectoryEntry& entry : ListDirectory(directory + "*.*")) {
@@ -105,10 +105,10 @@ bool FullPathOf(const std::string& path, std::string* full) {
     return true;
 }
 
-std::vector<FoundFile> FindFiles(const std::string& specification, bool recurse, uint32_t include,
+std::vector<FoundFile> FindFiles(const std::string& searchPath, bool recurse, uint32_t include,
                                  uint32_t required) {
     std::vector<FoundFile> found;
-    Search(specification, recurse, include, required, &found);
+    Search(searchPath, recurse, include, required, &found);
     return found;
 }
 
@@ -143,14 +143,14 @@ int BuiltinFullPath(InterpContext* cx) {
 
 int BuiltinDirectory(InterpContext* cx) {
     uint32_t count = ArgCount(cx);
-    std::string specification;
+    std::string searchPath;
     bool recurse = false;
     int32_t masks[2] = {DefaultInclude, 0};
     if (count >= 1) {
         const char* given = StringArg(cx, 0);
         if (!given)
             return 0;
-        specification = given;
+        searchPath = given;
     }
     if (count >= 2 && !ArgTruth(cx, 1, &recurse))
         return 0;
@@ -160,8 +160,8 @@ int BuiltinDirectory(InterpContext* cx) {
             return 0;
         masks[i - 2] = ScalarAsInteger(mask);
     }
-    std::vector<FoundFile> found = FindFiles(
-        specification, recurse, static_cast<uint32_t>(masks[0]), static_cast<uint32_t>(masks[1]));
+    std::vector<FoundFile> found = FindFiles(searchPath, recurse, static_cast<uint32_t>(masks[0]),
+                                             static_cast<uint32_t>(masks[1]));
     if (found.empty()) {
         ReturnInt(cx, 0);
         return 0;

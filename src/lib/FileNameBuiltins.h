@@ -18,14 +18,14 @@ bool FullPathOf(const std::string& path, std::string* full);
 
 // One file Directory found.
 struct FoundFile {
-    std::string name; // the specification's directory part and the name
+    std::string name; // the search path's directory part and the name
     uint32_t attributes;
     uint32_t size;
     int32_t time; // calendar time of the last write, two-second resolution
 };
 
-// Directory's search on its own: the files matching `specification` with
+// Directory's search on its own: the files matching `searchPath` with
 // the include and required attribute masks, through all subdirectories when
 // `recurse` is set, a directory's own entries before its subdirectories'.
-std::vector<FoundFile> FindFiles(const std::string& specification, bool recurse, uint32_t include,
+std::vector<FoundFile> FindFiles(const std::string& searchPath, bool recurse, uint32_t include,
                                  uint32_t required);

@@ -29,10 +29,10 @@ struct DirectoryEntry {
     uint16_t dosTime; // hours, minutes, seconds / 2
 };
 
-// The entries matching `specification` (a directory part, with its final
+// The entries matching `searchPath` (a directory part, with its final
 // separator, followed by the pattern). Empty when none match or the
 // directory cannot be read.
-std::vector<DirectoryEntry> ListDirectory(const std::string& specification);
+std::vector<DirectoryEntry> ListDirectory(const std::string& searchPath);
 
 // Whether `name` matches `pattern` by the Linux rule above (Linux only; the
 // system matches on Windows).

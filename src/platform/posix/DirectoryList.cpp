@@ -55,11 +55,11 @@ bool MatchesPattern(const char* pattern, const char* name) {
     return MatchFrom(pattern, name);
 }
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& specification) {
+std::vector<DirectoryEntry> ListDirectory(const std::string& searchPath) {
     std::vector<DirectoryEntry> entries;
-    size_t slash = specification.rfind('/');
-    std::string directory = slash == std::string::npos ? "" : specification.substr(0, slash + 1);
-    std::string pattern = specification.substr(directory.size());
+    size_t slash = searchPath.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : searchPath.substr(0, slash + 1);
+    std::string pattern = searchPath.substr(directory.size());
     if (pattern.empty())
         return entries;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());

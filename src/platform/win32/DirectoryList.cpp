@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& specification) {
+std::vector<DirectoryEntry> ListDirectory(const std::string& searchPath) {
     std::vector<DirectoryEntry> entries;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(specification.c_str(), &found);
+    HANDLE search = FindFirstFileA(searchPath.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return entries;
     do {

@@ -130,10 +130,10 @@ TEST_F(DirectoryTest, TimesAreCalendarTimesAtTwoSeconds) {
 }
 
 #ifndef _WIN32
-// The specification of a subdirectory's search may grow past any fixed
+// The search path of a subdirectory may grow past any fixed
 // buffer: every file is still found, under its whole name. (Windows lists
 // no path of more than MAX_PATH characters in the first place.)
-TEST_F(DirectoryTest, LongRecursiveSpecificationsAreNotCut) {
+TEST_F(DirectoryTest, LongRecursiveSearchPathsAreNotCut) {
     std::string relative = "sub";
     std::string longName(60, 'd');
     for (int level = 0; level < 5; ++level)
