@@ -15,6 +15,21 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // ends (not the vertical tab and form feed that C's isspace adds).
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whole texts equal without regard to letter case, inline for the name and
+// member look-ups. Names are mostly written the same way each time, so equal
+// bytes go first.
+inline bool SameFoldedName(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b) {
+        if (!*a)
+            return true;
+    }
+    for (; *a && *b; ++a, ++b) {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
 // Whole texts equal without regard to letter case.
 bool EqualFolded(const char* a, const char* b);
 // The first `length` characters of both equal without regard to case (a text

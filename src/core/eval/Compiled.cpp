@@ -277,23 +277,6 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
     return false;
 }
 
-// The plain operator behind a compound assignment.
-TokenCode PlainOf(TokenCode code) {
-    switch (code) {
-    case TOK_MUL_ASSIGN: return TOK_MUL;
-    case TOK_DIV_ASSIGN: return TOK_DIV;
-    case TOK_MOD_ASSIGN: return TOK_MOD;
-    case TOK_ADD_ASSIGN: return TOK_ADD;
-    case TOK_SUB_ASSIGN: return TOK_SUB;
-    case TOK_AND_ASSIGN: return TOK_BIT_AND;
-    case TOK_XOR_ASSIGN: return TOK_BIT_XOR;
-    case TOK_OR_ASSIGN: return TOK_BIT_OR;
-    case TOK_SHL_ASSIGN: return TOK_SHL;
-    case TOK_SHR_ASSIGN: return TOK_SHR;
-    default: return 0;
-    }
-}
-
 // `v = E` for a fresh variable v, which becomes a whole number as Assign
 // makes it one.
 [[gnu::noinline]] bool GiveFresh(const Unit* unit, Value* variable, InterpContext* cx) {
@@ -629,7 +612,7 @@ const Unit* CompileStatement(TokenNode* first) {
     if (!op || !compiler.IsTarget(target) || !ends)
         return Refuse(first, compiler.Unbound());
     Unit* unit = MakeUnit(UnitStatement, compiler.Nodes());
-    unit->plain = PlainOf(op);
+    unit->plain = PlainOperator(op);
     unit->op = op;
     unit->target = target;
     unit->root = root;

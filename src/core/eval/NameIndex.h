@@ -31,18 +31,6 @@ inline uint32_t FoldedNameHash(const char* name) {
     return hash;
 }
 
-inline bool SameFoldedName(const char* a, const char* b) {
-    for (; *a == *b; ++a, ++b) {
-        if (!*a)
-            return true;
-    }
-    for (; *a && *b; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 template <class Entry> struct NameIndex {
     uint32_t count;
     uint32_t mask; // slot count minus one; the slot count is a power of two

@@ -61,23 +61,6 @@ uint16_t ChecksOf(TokenCode code) {
     }
 }
 
-// The plain operator behind a compound assignment, or 0.
-TokenCode PlainOperator(TokenCode code) {
-    switch (code) {
-    case TOK_MUL_ASSIGN: return TOK_MUL;
-    case TOK_DIV_ASSIGN: return TOK_DIV;
-    case TOK_MOD_ASSIGN: return TOK_MOD;
-    case TOK_ADD_ASSIGN: return TOK_ADD;
-    case TOK_SUB_ASSIGN: return TOK_SUB;
-    case TOK_AND_ASSIGN: return TOK_BIT_AND;
-    case TOK_XOR_ASSIGN: return TOK_BIT_XOR;
-    case TOK_OR_ASSIGN: return TOK_BIT_OR;
-    case TOK_SHL_ASSIGN: return TOK_SHL;
-    case TOK_SHR_ASSIGN: return TOK_SHR;
-    default: return 0;
-    }
-}
-
 // The checks that apply to one operand, in the order they are made.
 bool CheckOperand(InterpContext* cx, Value* operand, uint16_t checks, bool left) {
     bool mayBeUndefined = left && (checks & LeftMayBeUndefined);

@@ -363,21 +363,6 @@ void ClearMembers(MemberList* members);
 // other shape or an index outside the stored slots.
 Value* StoredElementMember(Value* array, int32_t index, const char* name, bool create);
 
-// Member names equal without regard to letter case (EqualFolded), inline:
-// every member access compares names. Names are mostly written the same way
-// each time, so equal bytes go first.
-inline bool SameMemberName(const char* a, const char* b) {
-    for (; *a == *b; ++a, ++b) {
-        if (!*a)
-            return true;
-    }
-    for (; *a && *b; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 // The member of that name through the index of a long list.
 Value* IndexedMember(const MemberList* members, const char* name);
 
@@ -386,7 +371,7 @@ inline Value* ListedMember(const MemberList* members, const char* name) {
     if (members->index)
         return IndexedMember(members, name);
     for (Member* member = members->head; member; member = member->next) {
-        if (SameMemberName(member->name, name))
+        if (SameFoldedName(member->name, name))
             return member->value;
     }
     return nullptr;

@@ -102,3 +102,20 @@ constexpr TokenCode LastStatementCode = 20;
 
 constexpr int PrecedenceClass(TokenCode code) { return code >> 8; }
 constexpr bool IsOperator(TokenCode code) { return code > 0xFF; }
+
+// The plain operator behind a compound assignment, or 0.
+constexpr TokenCode PlainOperator(TokenCode code) {
+    switch (code) {
+    case TOK_MUL_ASSIGN: return TOK_MUL;
+    case TOK_DIV_ASSIGN: return TOK_DIV;
+    case TOK_MOD_ASSIGN: return TOK_MOD;
+    case TOK_ADD_ASSIGN: return TOK_ADD;
+    case TOK_SUB_ASSIGN: return TOK_SUB;
+    case TOK_AND_ASSIGN: return TOK_BIT_AND;
+    case TOK_XOR_ASSIGN: return TOK_BIT_XOR;
+    case TOK_OR_ASSIGN: return TOK_BIT_OR;
+    case TOK_SHL_ASSIGN: return TOK_SHL;
+    case TOK_SHR_ASSIGN: return TOK_SHR;
+    default: return 0;
+    }
+}
