@@ -24,6 +24,11 @@ struct FreeListOwner {
 
 } // namespace
 
+void ReleaseArgument(Value* value) {
+    if (value->Bindings() == 0)
+        ReleaseValue(value);
+}
+
 void GrowArgList(ArgList* list) {
     uint32_t capacity = list->capacity * 2;
     auto* values = static_cast<Value**>(AllocateOrDie(sizeof(Value*) * capacity));

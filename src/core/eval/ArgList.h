@@ -15,6 +15,10 @@ struct Value;
 
 void ReleaseValue(Value* value);
 void UnpinValue(Value* value);
+// Releases a value the list owns, unless a body still holds it: a
+// parameter that a function first called in a nested run bound a name to
+// (see ReleaseLocal), whose hold then frees it.
+void ReleaseArgument(Value* value);
 
 constexpr uint32_t InlineArguments = 8;
 
@@ -75,7 +79,7 @@ inline void ClearArgList(ArgList* list) {
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t kind = list->owned[i];
         if (kind == OwnedEntry)
-            ReleaseValue(list->values[i]);
+            ReleaseArgument(list->values[i]);
         else if (kind == PinnedEntry)
             UnpinValue(list->values[i]);
     }

@@ -3,6 +3,7 @@
 #include "base/Memory.h"
 #include "base/Text.h"
 #include "core/eval/EnvironmentScope.h"
+#include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/NameIndex.h"
 #include "core/eval/Scope.h"
@@ -11,6 +12,7 @@
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -86,6 +88,34 @@ private:
     size_t used_ = 0;
 };
 
+// The borrowed variables the function holds (FunctionDef::heldVariables),
+// with a set beside them so that a name used many times holds its variable
+// once.
+class HeldVariables {
+public:
+    explicit HeldVariables(FunctionDef* function)
+        : function_(function),
+          held_(function->heldVariables.begin(), function->heldVariables.end()) {}
+
+    // False, with 8000 raised, when the variable has no room for one more
+    // binding: as a call that would bind it once too often, the binding
+    // fails rather than let the count run into the element flag.
+    [[nodiscard]] bool Hold(InterpContext* cx, Value* variable) {
+        if (held_.count(variable))
+            return true;
+        if (!RoomForBinding(variable))
+            return RaiseError(cx, ErrorNumber::StackTooLow);
+        AddBinding(variable);
+        function_->heldVariables.push_back(variable);
+        held_.insert(variable);
+        return true;
+    }
+
+private:
+    FunctionDef* function_;
+    std::unordered_set<Value*> held_;
+};
+
 // The declaration runs from the call-open token that carries the function's
 // name to its partner, just before the body; its names are the parameters.
 // Once they are copied the declaration is no longer needed.
@@ -125,8 +155,8 @@ void MakeValue(TokenNode* node, Value* value) {
     node->operand.value = value;
 }
 
-[[nodiscard]] bool BindName(FunctionDef* function, LocalNames* names, InterpContext* cx,
-                            TokenNode* node, bool isGlobalInitialization) {
+[[nodiscard]] bool BindName(FunctionDef* function, LocalNames* names, HeldVariables* held,
+                            InterpContext* cx, TokenNode* node, bool isGlobalInitialization) {
     const char* name = node->operand.text;
     if (!isGlobalInitialization) {
         int32_t index = names->Find(name);
@@ -143,8 +173,13 @@ void MakeValue(TokenNode* node, Value* value) {
         MakeValue(node, variable);
         return true;
     }
-    if (Value* global = FindVariable(cx->globals, name)) {
-        MakeValue(node, global);
+    if (const ScopeEntry* global = FindVariableEntry(cx->globals, name)) {
+        // A caller's local that a nested run lends its code is bound for
+        // good like any global, so the body keeps it alive: the call that
+        // owns it may return long before the body's last run.
+        if (global->kind == ScopeEntryKind::Alias && !held->Hold(cx, global->value))
+            return false;
+        MakeValue(node, global->value);
     } else if (isGlobalInitialization) {
         MakeValue(node, AddVariable(cx->globals, name));
     } else {
@@ -161,11 +196,13 @@ void MakeValue(TokenNode* node, Value* value) {
 bool BindNames(FunctionDef* function, InterpContext* cx) {
     bool isGlobalInitialization = std::strcmp(function->name, GlobalInitializationName) == 0;
     LocalNames names(function);
+    HeldVariables held(function);
     if (!isGlobalInitialization && function->parameterCount == 0 && function->localNameCount == 0)
         TakeParameters(function, &names);
     TokenNode* end = function->bodyOpen->partner;
     for (TokenNode* node = function->bodyOpen->next; node && node != end; node = node->next) {
-        if (node->code == TOK_NAME && !BindName(function, &names, cx, node, isGlobalInitialization))
+        if (node->code == TOK_NAME &&
+            !BindName(function, &names, &held, cx, node, isGlobalInitialization))
             return false;
     }
     function->prepared = 1;

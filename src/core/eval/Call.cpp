@@ -139,7 +139,7 @@ void ClearPendingArgList(ArgList* list) {
         Value* value = list->values[i];
         DropBinding(value);
         uint8_t kind = list->owned[i];
-        if (kind == OwnedEntry)
+        if (kind == OwnedEntry && value->Bindings() == 0) // else a body holds it (ReleaseArgument)
             ReleaseValue(value);
         else if (kind == PinnedEntry)
             UnpinValue(value);
@@ -250,7 +250,7 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     cx->locals = nullptr;
     for (uint32_t i = 0; i < slotCount; ++i) {
         if (locals.slots[i])
-            ReleaseValue(locals.slots[i]);
+            ReleaseLocal(locals.slots[i]);
     }
     if (locals.slots != inlineSlots)
         FreeMemory(locals.slots);

@@ -46,7 +46,7 @@ LocalSlots* NewLocalSlots(uint32_t slotCount, Value* const* arguments, uint32_t 
 void FreeLocalSlots(LocalSlots* locals) {
     for (uint32_t i = 0; i < locals->slotCount; ++i) {
         if (locals->slots[i])
-            ReleaseValue(locals->slots[i]);
+            ReleaseLocal(locals->slots[i]);
     }
     FreeMemory(locals->slots);
     FreeMemory(locals->arguments);

@@ -2,10 +2,11 @@
 // TOK_LOCAL reaches its variable: a slot, or an argument of the call.
 #pragma once
 
+#include "core/eval/Value.h"
+
 #include <cstdint>
 
 struct InterpContext;
-struct Value;
 
 struct LocalSlots {
     uint32_t slotCount;
@@ -21,8 +22,19 @@ struct LocalSlots {
 
 // Empty slots for `slotCount` locals and the view of the call's arguments.
 LocalSlots* NewLocalSlots(uint32_t slotCount, Value* const* arguments, uint32_t argumentCount);
-// Releases every slot's value and the record.
+// Releases every slot's value (ReleaseLocal) and the record.
 void FreeLocalSlots(LocalSlots* locals);
+
+// A slot lets go of its variable as the call ends. A function first called
+// in a nested run that lent it this call's locals may have bound a name to
+// the variable and still holds it (BindNames): the slot then leaves it to
+// that hold, whose release frees it.
+inline void ReleaseLocal(Value* variable) {
+    if (variable->Bindings() > 1)
+        DropBinding(variable);
+    else
+        ReleaseValue(variable);
+}
 
 // The variable behind a TOK_LOCAL index: index -(i + 1) is argument i, 1404
 // (naming parameter i + 1 and the function) when the call has no such

@@ -33,6 +33,16 @@ void Reindex(Scope* scope) {
         scope->index = NameIndex<ScopeEntry>::Build(scope->head);
 }
 
+const ScopeEntry* FindLocalEntry(const Scope* scope, const char* name) {
+    if (scope->index)
+        return scope->index->Find(name);
+    for (const ScopeEntry* entry = scope->head; entry; entry = entry->next) {
+        if (EqualFolded(entry->name, name))
+            return entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Scope* NewScope(Scope* parent) {
@@ -47,23 +57,22 @@ void DestroyScope(Scope* scope) {
 }
 
 Value* FindLocalVariable(const Scope* scope, const char* name) {
-    if (scope->index) {
-        const ScopeEntry* entry = scope->index->Find(name);
-        return entry ? entry->value : nullptr;
-    }
-    for (const ScopeEntry* entry = scope->head; entry; entry = entry->next) {
-        if (EqualFolded(entry->name, name))
-            return entry->value;
+    const ScopeEntry* entry = FindLocalEntry(scope, name);
+    return entry ? entry->value : nullptr;
+}
+
+const ScopeEntry* FindVariableEntry(const Scope* scope, const char* name) {
+    for (; scope; scope = scope->parent) {
+        const ScopeEntry* entry = FindLocalEntry(scope, name);
+        if (entry && entry->value)
+            return entry;
     }
     return nullptr;
 }
 
 Value* FindVariable(const Scope* scope, const char* name) {
-    for (; scope; scope = scope->parent) {
-        if (Value* value = FindLocalVariable(scope, name))
-            return value;
-    }
-    return nullptr;
+    const ScopeEntry* entry = FindVariableEntry(scope, name);
+    return entry ? entry->value : nullptr;
 }
 
 Value* AddVariable(Scope* scope, const char* name) {

@@ -38,6 +38,9 @@ void DestroyScope(Scope* scope);
 Value* FindVariable(const Scope* scope, const char* name);
 // The same in this scope only.
 Value* FindLocalVariable(const Scope* scope, const char* name);
+// The entry FindVariable takes its value from, which tells whether the
+// variable is borrowed (an Alias entry); null when there is none.
+const ScopeEntry* FindVariableEntry(const Scope* scope, const char* name);
 
 // Appends an Owned entry with a copy of the name and a new undefined value
 // bound once; returns the value.

@@ -6,6 +6,7 @@
 #include "core/api/BuiltinGroups.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
+#include "core/eval/Value.h"
 #include "core/frontend/TokenNode.h"
 
 #include <unordered_set>
@@ -26,6 +27,15 @@ void FreeFunctionBody(FunctionDef* def) {
     if (def->isScript && def->bodyOpen)
         DeleteTokenList(def->bodyOpen);
     def->bodyOpen = nullptr;
+    // After the tokens, which leave a variable alone while it is bound. The
+    // last binding of a variable whose owner let go of it frees it.
+    for (Value* variable : def->heldVariables) {
+        DropBinding(variable);
+        if (variable->Bindings() == 0)
+            ReleaseValue(variable);
+    }
+    def->heldVariables.clear();
+    def->heldVariables.shrink_to_fit();
     for (int32_t i = 0; i < def->localNameCount; ++i)
         FreeMemory(def->localNames[i]);
     FreeMemory(def->localNames);

@@ -10,6 +10,7 @@
 
 struct TokenNode;
 struct InterpContext;
+struct Value;
 struct BuiltinEntry;
 struct GroupState;
 
@@ -27,6 +28,12 @@ struct FunctionDef {
     int32_t parameterCount;
     int32_t localNameCount;
     char** localNames;
+    // Variables of a running call that a nested run lent to its code
+    // (Interpret) and that names of this body were bound to then, each
+    // once. The body holds a binding on each, so that the variable lives
+    // as long as the names that refer to it, also after that call returned;
+    // the holds go with the body.
+    std::vector<Value*> heldVariables;
 
     // Builtins.
     const BuiltinEntry* entry;

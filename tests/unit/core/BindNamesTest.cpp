@@ -1,5 +1,6 @@
 // Name binding at a function's first call, and the local references it
-// produces: the order local, parameter, global, environment; 1404.
+// produces: the order local, parameter, global, environment; 1404; the hold
+// on a caller's local that a nested run lends.
 #include "support/EvalTestSupport.h"
 
 #include "base/Memory.h"
@@ -162,6 +163,73 @@ TEST_F(BindNamesTest, MissingParameterRaises1404AtUse) {
     EXPECT_EQ(inner->Bindings(), 1);
     DestroyContext(second);
     DestroyContext(first);
+}
+
+// A caller's local as a nested run lends it: its slot's binding, and an
+// Alias entry in a scope over the globals, which the context sees while the
+// test runs.
+class LentLocal {
+public:
+    LentLocal(InterpContext* cx, const char* name) : cx_(cx), variable(NewValue(TypeUndefined, 0)) {
+        AddBinding(variable);
+        scope_ = NewScope(cx->globals);
+        AddAlias(scope_, variable, name);
+        cx->globals = scope_;
+    }
+    ~LentLocal() {
+        cx_->globals = scope_->parent;
+        DestroyScope(scope_);
+    }
+
+private:
+    InterpContext* cx_;
+    Scope* scope_;
+
+public:
+    Value* variable;
+};
+
+TEST_F(BindNamesTest, NameBoundToLentLocalHoldsItOnceUntilTheBodyGoes) {
+    // Either the call that owns the variable returns first or the function
+    // that holds it goes first; whichever lets go last frees it.
+    for (bool ownerFirst : {true, false}) {
+        SCOPED_TRACE(ownerFirst ? "owner lets go first" : "holder goes first");
+        Value* glob = Var(ownerFirst ? "glob1" : "glob2");
+        LentLocal lent(cx, "loc");
+        FunctionDef* g = Define("g", {}, {"loc", "glob1", "glob2", "Loc", "loc"});
+        ASSERT_TRUE(BindNames(g, cx)) << host.output;
+        EXPECT_EQ(lent.variable->Bindings(), 2);
+        EXPECT_EQ(glob->Bindings(), 1); // a global of the run is its own
+        ASSERT_EQ(g->heldVariables.size(), 1u);
+        EXPECT_EQ(g->heldVariables[0], lent.variable);
+
+        long before = LiveValueCount();
+        if (ownerFirst) {
+            ReleaseLocal(lent.variable);
+            EXPECT_EQ(LiveValueCount(), before);
+            EXPECT_EQ(lent.variable->Bindings(), 1);
+            RemoveFunction(cx->functions, "g");
+        } else {
+            RemoveFunction(cx->functions, "g");
+            EXPECT_EQ(lent.variable->Bindings(), 1);
+            EXPECT_EQ(LiveValueCount(), before);
+            ReleaseLocal(lent.variable);
+        }
+        EXPECT_EQ(LiveValueCount(), before - 1);
+    }
+}
+
+TEST_F(BindNamesTest, LentLocalWithNoRoomForAHoldFailsWith8000) {
+    LentLocal lent(cx, "loc");
+    lent.variable->bindingWord = MaxBindings;
+    FunctionDef* g = Define("g", {}, {"loc"});
+    EXPECT_FALSE(BindNames(g, cx));
+    EXPECT_FALSE(g->prepared);
+    EXPECT_TRUE(g->heldVariables.empty());
+    EXPECT_EQ(lent.variable->Bindings(), MaxBindings);
+    EXPECT_NE(host.output.find("8000: Stack space is too low to continue."), std::string::npos);
+    lent.variable->bindingWord = 1;
+    ReleaseLocal(lent.variable);
 }
 
 } // namespace
