@@ -28,10 +28,10 @@ enum EntryKind : uint8_t {
     EntryWhile,    // body slot follows
     EntryDo,       // body slot (a braced list) follows
     EntryFor,      // init slot follows; increment slot at `second`, body slot at `third`
-    EntrySlotEnd,  // ends a slot: the one statement of a branch, a body, an init or increment
 };
 
-// The entry's list is a slot, where nothing follows the statement.
+// The entry is a slot (the one statement of a branch, a body, a for's init
+// or increment) or the brace that ends one: nothing follows it.
 constexpr uint8_t InSlot = 1;
 // `next` is known to be where the walk stands after passing over the
 // statement without running it.
@@ -119,25 +119,14 @@ public:
     std::vector<Entry>& Entries() { return entries_; }
     bool Failed() const { return failed_; }
 
-    // The statement at `at` and the end of its slot: the index of the slot.
-    bool Slot(TokenNode* at) {
-        size_t first = entries_.size();
-        if (!Statement(at, InSlot))
-            return false;
-        size_t end = Add({EntrySlotEnd, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr});
-        entries_[first].sibling = static_cast<uint16_t>(end);
-        entries_[first].listEnd = static_cast<uint16_t>(end);
-        return !failed_;
-    }
+    // The statement at `at` as a slot.
+    bool Slot(TokenNode* at) { return Statement(at, InSlot) && !failed_; }
 
     // A slot whose statement is an expression ending at `end` (a for's init
     // or increment), or one that the walk runs.
     void ExpressionSlot(TokenNode* at, TokenNode* end, TokenNode* next) {
         EntryKind kind = end ? EntryExpression : EntryWalk;
-        size_t first = Add({kind, InSlot, 0, 0, 0, 0, at, next, nullptr, nullptr});
-        size_t last = Add({EntrySlotEnd, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr});
-        entries_[first].sibling = static_cast<uint16_t>(last);
-        entries_[first].listEnd = static_cast<uint16_t>(last);
+        Add({kind, InSlot, 0, 0, 0, 0, at, next, nullptr, nullptr});
     }
 
     // The statement at `at`, with its children; false when it is not of a
@@ -162,7 +151,7 @@ public:
     // The statements from `first` up to the closing brace `close`, then the
     // brace's entry. A statement that cannot be delimited, and all after
     // it, are left to the walk.
-    void List(TokenNode* first, TokenNode* close) {
+    void List(TokenNode* first, TokenNode* close, uint8_t flags) {
         std::vector<uint16_t> members;
         TokenNode* at = first;
         while (at != close && !failed_) {
@@ -174,7 +163,8 @@ public:
             }
             at = entries_[index].next;
         }
-        size_t end = Add({EntryBlockEnd, 0, 0, 0, 0, 0, close, Next(close), nullptr, nullptr});
+        size_t end = Add({EntryBlockEnd, flags, 0, 0, 0, 0, close, Next(close), nullptr, nullptr});
+        entries_[end].sibling = static_cast<uint16_t>(end + 1);
         for (uint16_t member : members) {
             entries_[member].listEnd = static_cast<uint16_t>(end);
             if (entries_[member].kind == EntryWalkRest)
@@ -202,10 +192,13 @@ private:
             entry.kind = EntryBlock;
             entry.next = Next(close);
             Add(entry);
-            List(Next(at), close);
+            List(Next(at), close, flags);
             return !failed_;
         }
         case TOK_LABEL:
+            // In a slot a label and the statement after it are one.
+            if (flags & InSlot)
+                return false;
             entry.kind = EntryLabel;
             entry.next = Next(at);
             break;
@@ -374,12 +367,24 @@ Form* Compile(TokenNode* token) {
 
 uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->runState); }
 
-uint16_t RunCompound(BodyRun& run, Form* form, uint16_t index, uint16_t mask,
-                     TokenNode** position);
+uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
 
-// Runs the list from entry `index` up to its end: 0 when it ran to its end
-// (`*position` where the walk stands after it), or the outcome that ended it.
-// `mask` never holds OutStatementDone.
+// An expression statement, its checks made: its compiled unit, else the
+// walk's expression statement. OutStatementDone when it ran.
+[[gnu::always_inline]] inline uint16_t RunExpression(BodyRun& run, TokenNode** at,
+                                                     uint16_t mask) {
+    run.cx->errorToken = *at;
+    if (RunCompiledStatement(run.cx, at))
+        return OutStatementDone;
+    return WalkExpressionStatement(run, at, mask | OutStatementDone);
+}
+
+// Runs the list from entry `index` on: 0 when it ran to its end (`*position`
+// where the walk stands after it), or the outcome that ended it. A slot
+// ends after its one statement. `mask` never holds OutStatementDone.
 uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
     InterpContext* cx = run.cx;
     Entry* entries = form->entries;
@@ -387,13 +392,12 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
     for (;;) {
         Entry& entry = entries[index];
         TokenNode* at = entry.start;
+        uint16_t outcome = 0;
         switch (entry.kind) {
-        case EntrySlotEnd: return 0;
         case EntryBlockEnd:
             cx->errorToken = at;
-            *position = entry.next;
-            ++index;
-            continue;
+            at = entry.next;
+            break;
         case EntryBlock:
             if (!StatementChecks(cx, checkStack))
                 return RunStateOutcome(cx);
@@ -404,12 +408,9 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
         case EntryExpression:
             if (!StatementChecks(cx, checkStack))
                 return RunStateOutcome(cx);
-            cx->errorToken = at;
-            if (!RunCompiledStatement(cx, &at)) {
-                uint16_t outcome = WalkExpressionStatement(run, &at, mask | OutStatementDone);
-                if (outcome != OutStatementDone)
-                    return outcome;
-            }
+            outcome = RunExpression(run, &at, mask);
+            if (outcome != OutStatementDone)
+                return outcome;
             break;
         case EntryLabel:
             if (!StatementChecks(cx, checkStack))
@@ -430,38 +431,38 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
             // Not allowed here: the walk raises the error.
             [[fallthrough]];
         }
-        case EntryWalk: {
-            uint16_t outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
+        case EntryWalk:
+            outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
             if (outcome != OutStatementDone)
                 return outcome;
             break;
-        }
-        case EntryWalkRest: {
-            uint16_t outcome = ExecuteStatements(run, &at, mask, true);
+        case EntryWalkRest:
+            outcome = ExecuteStatements(run, &at, mask, true);
             if (outcome != OutBlockEnd)
                 return outcome;
             index = entry.listEnd;
             continue;
-        }
-        default: {
+        default:
             if (!StatementChecks(cx, checkStack))
                 return RunStateOutcome(cx);
             cx->errorToken = at;
-            uint16_t outcome = RunCompound(run, form, index, mask, &at);
+            outcome = entry.kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
+                      : entry.kind == EntryFor ? RunFor(run, form, index, mask, &at)
+                      : entry.kind == EntryIf  ? RunIf(run, form, index, mask, &at)
+                                               : RunDo(run, form, index, mask, &at);
             if (outcome)
                 return outcome;
             break;
         }
-        }
         checkStack = false;
-        *position = at;
+        if (entry.flags & InSlot) {
+            *position = at;
+            return 0;
+        }
         if (at != entry.next) [[unlikely]] {
-            // The walk ended the statement elsewhere: in a slot the statement
-            // that holds it goes on from there; in a braced list the walk runs
-            // the rest of the list.
-            if (entry.flags & InSlot)
-                return 0;
-            uint16_t outcome = ExecuteStatements(run, &at, mask, true);
+            // The walk ended the statement elsewhere: it runs the rest of the
+            // braced list from there.
+            outcome = ExecuteStatements(run, &at, mask, true);
             if (outcome != OutBlockEnd)
                 return outcome;
             index = entry.listEnd;
@@ -472,7 +473,7 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
 }
 
 // Where the walk stands after passing over the slot at `index` without
-// running it (null, with the run state set, when that raised).
+// running it (with the run state set when that raised).
 TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
@@ -487,12 +488,22 @@ TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
     return at;
 }
 
+// The condition group at `open`, as EvaluateGroupCondition runs it.
+[[gnu::always_inline]] inline bool GroupTruth(InterpContext* cx, TokenNode* open,
+                                              TokenNode** at) {
+    bool truth;
+    *at = open;
+    if (RunCompiledGroupCondition(cx, at, &truth))
+        return truth;
+    return EvaluateGroupCondition(cx, at, true);
+}
+
 uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
-    TokenNode* at = entry.condition;
-    cx->errorToken = at;
-    bool truth = EvaluateGroupCondition(cx, &at, true);
+    TokenNode* at;
+    cx->errorToken = entry.condition;
+    bool truth = GroupTruth(cx, entry.condition, &at);
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     if (truth) {
@@ -528,11 +539,10 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask,
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
-    TokenNode* at = entry.condition;
-    cx->errorToken = at;
+    TokenNode* at;
+    cx->errorToken = entry.condition;
     for (;;) {
-        at = entry.condition;
-        bool truth = EvaluateGroupCondition(cx, &at, true);
+        bool truth = GroupTruth(cx, entry.condition, &at);
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         if (!truth)
@@ -560,10 +570,15 @@ uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
         bool broken = outcome == OutBreak;
         if (outcome && !broken && outcome != OutContinue)
             return outcome;
-        at = entry.condition;
-        cx->errorToken = at;
+        cx->errorToken = entry.condition;
         // After a break the condition is passed over, as the walk does.
-        bool truth = EvaluateGroupCondition(cx, &at, !broken);
+        bool truth = false;
+        if (broken) {
+            at = entry.condition;
+            EvaluateGroupCondition(cx, &at, false);
+        } else {
+            truth = GroupTruth(cx, entry.condition, &at);
+        }
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         if (!truth)
@@ -589,10 +604,14 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     }
     TokenNode* test = entry.condition;
     TokenNode* testEnd = entry.other;
+    const Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
+    bool compiledIncrement = increment && increment->kind == EntryExpression;
     for (;;) {
-        at = test;
         if (test != testEnd) {
-            bool truth = EvaluateCondition(cx, &at, true);
+            at = test;
+            bool truth;
+            if (!RunCompiledCondition(cx, &at, &truth))
+                truth = EvaluateCondition(cx, &at, true);
             if (cx->runState != RunState::Normal)
                 return RunStateOutcome(cx);
             if (!truth)
@@ -607,8 +626,16 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
             break;
         if (outcome && outcome != OutContinue)
             return outcome;
-        if (entry.second) {
-            // The increment allows no break or continue.
+        if (compiledIncrement) {
+            // The increment allows no break or continue; it follows the body
+            // in this frame, whose stack the body's checks have seen.
+            if (!StatementChecks(cx, false))
+                return RunStateOutcome(cx);
+            at = increment->start;
+            outcome = RunExpression(run, &at, FunctionBodyMask);
+            if (outcome != OutStatementDone)
+                return outcome;
+        } else if (increment) {
             outcome = RunList(run, form, entry.second, FunctionBodyMask, &at);
             if (outcome)
                 return outcome;
@@ -619,16 +646,6 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
         return RunStateOutcome(cx);
     *position = at;
     return 0;
-}
-
-uint16_t RunCompound(BodyRun& run, Form* form, uint16_t index, uint16_t mask,
-                     TokenNode** position) {
-    switch (form->entries[index].kind) {
-    case EntryIf: return RunIf(run, form, index, mask, position);
-    case EntryWhile: return RunWhile(run, form, index, mask, position);
-    case EntryDo: return RunDo(run, form, index, mask, position);
-    default: return RunFor(run, form, index, mask, position);
-    }
 }
 
 } // namespace
@@ -646,7 +663,10 @@ bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_
     TokenNode* at = token;
     Entry& root = form->entries[0];
     uint16_t result = root.kind == EntryBlock ? RunList(run, form, 1, listMask, &at)
-                                              : RunCompound(run, form, 0, listMask, &at);
+                      : root.kind == EntryWhile ? RunWhile(run, form, 0, listMask, &at)
+                      : root.kind == EntryFor   ? RunFor(run, form, 0, listMask, &at)
+                      : root.kind == EntryIf    ? RunIf(run, form, 0, listMask, &at)
+                                                : RunDo(run, form, 0, listMask, &at);
     *position = at;
     *outcome = result ? result : static_cast<uint16_t>(mask & OutStatementDone);
     return true;
