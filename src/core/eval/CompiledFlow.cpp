@@ -311,8 +311,8 @@ private:
         if (!initEnd)
             return false;
         TokenNode* test = Next(initEnd);
-        TokenNode* testEnd = test && test->code == TOK_SEMICOLON ? test
-                                                                 : ExpressionEnd(test, nullptr, close);
+        TokenNode* testEnd =
+            test && test->code == TOK_SEMICOLON ? test : ExpressionEnd(test, nullptr, close);
         if (!testEnd)
             return false;
         TokenNode* increment = Next(testEnd);
@@ -374,8 +374,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
 
 // An expression statement, its checks made: its compiled unit, else the
 // walk's expression statement. OutStatementDone when it ran.
-[[gnu::always_inline]] inline uint16_t RunExpression(BodyRun& run, TokenNode** at,
-                                                     uint16_t mask) {
+[[gnu::always_inline]] inline uint16_t RunExpression(BodyRun& run, TokenNode** at, uint16_t mask) {
     run.cx->errorToken = *at;
     if (RunCompiledStatement(run.cx, at))
         return OutStatementDone;
@@ -489,8 +488,7 @@ TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
 }
 
 // The condition group at `open`, as EvaluateGroupCondition runs it.
-[[gnu::always_inline]] inline bool GroupTruth(InterpContext* cx, TokenNode* open,
-                                              TokenNode** at) {
+[[gnu::always_inline]] inline bool GroupTruth(InterpContext* cx, TokenNode* open, TokenNode** at) {
     bool truth;
     *at = open;
     if (RunCompiledGroupCondition(cx, at, &truth))
@@ -534,8 +532,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     return 0;
 }
 
-uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask,
-                  TokenNode** position) {
+uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
@@ -662,7 +659,7 @@ bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_
     uint16_t listMask = mask & ~OutStatementDone;
     TokenNode* at = token;
     Entry& root = form->entries[0];
-    uint16_t result = root.kind == EntryBlock ? RunList(run, form, 1, listMask, &at)
+    uint16_t result = root.kind == EntryBlock   ? RunList(run, form, 1, listMask, &at)
                       : root.kind == EntryWhile ? RunWhile(run, form, 0, listMask, &at)
                       : root.kind == EntryFor   ? RunFor(run, form, 0, listMask, &at)
                       : root.kind == EntryIf    ? RunIf(run, form, 0, listMask, &at)
