@@ -387,87 +387,106 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
 uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
     InterpContext* cx = run.cx;
     Entry* entries = form->entries;
+    Entry* entry = &entries[index];
     bool checkStack = true;
     for (;;) {
-        Entry& entry = entries[index];
-        TokenNode* at = entry.start;
+        TokenNode* at = entry->start;
         uint16_t outcome = 0;
-        switch (entry.kind) {
-        case EntryBlockEnd:
-            cx->errorToken = at;
-            at = entry.next;
-            break;
-        case EntryBlock:
-            if (!StatementChecks(cx, checkStack))
-                return RunStateOutcome(cx);
-            checkStack = false;
-            cx->errorToken = at;
-            ++index;
-            continue;
-        case EntryExpression:
+        EntryKind kind = entry->kind;
+        if (kind == EntryExpression) [[likely]] {
             if (!StatementChecks(cx, checkStack))
                 return RunStateOutcome(cx);
             outcome = RunExpression(run, &at, mask);
             if (outcome != OutStatementDone)
                 return outcome;
-            break;
-        case EntryLabel:
-            if (!StatementChecks(cx, checkStack))
-                return RunStateOutcome(cx);
-            cx->errorToken = at;
-            at = entry.next;
-            break;
-        case EntryBreak:
-        case EntryContinue: {
-            uint16_t kind = entry.kind == EntryBreak ? OutBreak : OutContinue;
-            if (mask & kind) {
+        } else {
+            switch (kind) {
+            case EntryBlockEnd:
+                cx->errorToken = at;
+                at = entry->next;
+                if (entry->flags & InSlot) {
+                    *position = at;
+                    return 0;
+                }
+                ++entry;
+                continue;
+            case EntryBlock:
                 if (!StatementChecks(cx, checkStack))
                     return RunStateOutcome(cx);
-                cx->errorToken = entry.next ? entry.next : at;
-                *position = entry.next;
-                return kind;
+                checkStack = false;
+                cx->errorToken = at;
+                ++entry;
+                continue;
+            case EntryLabel:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                cx->errorToken = at;
+                at = entry->next;
+                break;
+            case EntryBreak:
+            case EntryContinue: {
+                uint16_t jump = kind == EntryBreak ? OutBreak : OutContinue;
+                if (mask & jump) {
+                    if (!StatementChecks(cx, checkStack))
+                        return RunStateOutcome(cx);
+                    cx->errorToken = entry->next ? entry->next : at;
+                    *position = entry->next;
+                    return jump;
+                }
+                // Not allowed here: the walk raises the error.
+                [[fallthrough]];
             }
-            // Not allowed here: the walk raises the error.
-            [[fallthrough]];
-        }
-        case EntryWalk:
-            outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
-            if (outcome != OutStatementDone)
-                return outcome;
-            break;
-        case EntryWalkRest:
-            outcome = ExecuteStatements(run, &at, mask, true);
-            if (outcome != OutBlockEnd)
-                return outcome;
-            index = entry.listEnd;
-            continue;
-        default:
-            if (!StatementChecks(cx, checkStack))
-                return RunStateOutcome(cx);
-            cx->errorToken = at;
-            outcome = entry.kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
-                      : entry.kind == EntryFor ? RunFor(run, form, index, mask, &at)
-                      : entry.kind == EntryIf  ? RunIf(run, form, index, mask, &at)
-                                               : RunDo(run, form, index, mask, &at);
-            if (outcome)
-                return outcome;
-            break;
+            case EntryWalk:
+                outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
+                if (outcome != OutStatementDone) {
+                    if (outcome != OutBlockEnd || (entry->flags & InSlot))
+                        return outcome;
+                    // The walk ended the list with this statement (a label
+                    // just before a switch's closing brace does): so does
+                    // the form.
+                    entry = &entries[entry->listEnd];
+                    continue;
+                }
+                break;
+            case EntryWalkRest:
+                outcome = ExecuteStatements(run, &at, mask, true);
+                if (outcome != OutBlockEnd)
+                    return outcome;
+                entry = &entries[entry->listEnd];
+                continue;
+            default:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                cx->errorToken = at;
+                index = static_cast<uint16_t>(entry - entries);
+                outcome = kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
+                          : kind == EntryFor ? RunFor(run, form, index, mask, &at)
+                          : kind == EntryIf  ? RunIf(run, form, index, mask, &at)
+                                             : RunDo(run, form, index, mask, &at);
+                if (outcome) {
+                    if (outcome != OutBlockEnd || (entry->flags & InSlot))
+                        return outcome;
+                    entry = &entries[entry->listEnd];
+                    continue;
+                }
+                break;
+            }
         }
         checkStack = false;
-        if (entry.flags & InSlot) {
+        if (entry->flags & InSlot) {
             *position = at;
             return 0;
         }
-        if (at != entry.next) [[unlikely]] {
+        if (at != entry->next) [[unlikely]] {
             // The walk ended the statement elsewhere: it runs the rest of the
             // braced list from there.
             outcome = ExecuteStatements(run, &at, mask, true);
             if (outcome != OutBlockEnd)
                 return outcome;
-            index = entry.listEnd;
+            entry = &entries[entry->listEnd];
             continue;
         }
-        index = entry.sibling;
+        entry = &entries[entry->sibling];
     }
 }
 
