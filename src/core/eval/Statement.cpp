@@ -1,16 +1,15 @@
 // ExecuteStatements and the compound statements.
 #include "core/eval/Statement.h"
 
-#include "core/eval/StackCheck.h"
+#include "core/eval/StatementChecks.h"
 
-#include "base/HostRequests.h"
 #include "base/Text.h"
 #include "core/eval/Call.h"
 #include "core/eval/Compiled.h"
+#include "core/eval/CompiledFlow.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
-#include "core/eval/HostCalls.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
 #include "core/eval/Result.h"
@@ -33,21 +32,6 @@ uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->r
 uint16_t Finished(uint16_t mask) { return (mask & OutStatementDone) ? OutStatementDone : 0; }
 
 bool Executing(const BodyRun& run, bool walk) { return walk && !run.pendingLabel; }
-
-uint16_t WalkBlock(BodyRun& run, TokenNode** position, uint16_t mask);
-uint16_t WalkStatement(BodyRun& run, TokenNode** position, uint16_t mask);
-uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition, TokenNode** position, uint16_t mask);
-uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* close, uint16_t mask,
-                   bool* finished);
-
-// ExecuteStatements(run, position, mask, walk) for a branch of an if,
-// `mask` holding OutStatementDone.
-uint16_t WalkBranch(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    TokenNode* at = *position;
-    return ShortCutsOn && walk && at && at->code == TOK_BLOCK_OPEN
-               ? WalkBlock(run, position, mask)
-               : ExecuteStatements(run, position, mask, walk);
-}
 
 bool StatementNotEvaluated(InterpContext* cx, const TokenNode* token) {
     return RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
@@ -73,7 +57,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
         cx->errorToken = at;
         at = Step(at->partner, cx);
     } else {
-        outcome = WalkBranch(run, &at, branchMask, thenWalk);
+        outcome = ExecuteStatements(run, &at, branchMask, thenWalk);
     }
     if (outcome != OutStatementDone && outcome != 0)
         return outcome & mask;
@@ -83,7 +67,7 @@ uint16_t IfStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
         // That jump does not also run the else-branch: only a search still
         // pending enters it, as does a false condition that was evaluated.
         bool elseWalk = walk && (run.pendingLabel || (executing && !truth));
-        outcome = WalkBranch(run, &at, branchMask, elseWalk);
+        outcome = ExecuteStatements(run, &at, branchMask, elseWalk);
     }
     *position = at;
     return outcome & mask;
@@ -107,9 +91,7 @@ uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, 
             return RunStateOutcome(cx);
         TokenNode* body = at;
         bool walkBody = walk && (pendingAtEntry || (executeCondition && truth));
-        outcome = !walkBody || !ShortCutsOn ? ExecuteStatements(run, &at, bodyMask, walkBody)
-                  : at && at->code == TOK_BLOCK_OPEN ? WalkBlock(run, &at, bodyMask)
-                                                     : WalkStatement(run, &at, bodyMask);
+        outcome = ExecuteStatements(run, &at, bodyMask, walkBody);
         if (pendingAtEntry && !run.pendingLabel) {
             pendingAtEntry = false; // the label was in the body: go on looping
             truth = true;
@@ -130,8 +112,6 @@ uint16_t GeneralWhile(BodyRun& run, TokenNode* condition, TokenNode** position, 
 }
 
 uint16_t WhileStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
-    if (ShortCutsOn && walk && !run.pendingLabel)
-        return ExecutedWhile(run, *position, position, mask);
     return GeneralWhile(run, *position, position, mask, walk, run.pendingLabel != nullptr);
 }
 
@@ -181,6 +161,54 @@ uint16_t DoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool wal
 }
 
 // --- for -------------------------------------------------------------------------------
+
+// The rounds of a for loop from its test on, `body` being the token after
+// its closing parenthesis `close`. `*finished` is set when ForStatement is
+// to return the outcome at once.
+uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body, TokenNode* close, uint16_t mask,
+                   bool* finished) {
+    InterpContext* cx = run.cx;
+    uint16_t bodyMask = mask | LoopBodyExtra;
+    uint16_t outcome = OutStatementDone;
+    for (;;) {
+        TokenNode* at = test;
+        bool truth = true;
+        if (at->code != TOK_SEMICOLON) {
+            truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
+            if (cx->runState != RunState::Normal) {
+                *finished = true;
+                return RunStateOutcome(cx);
+            }
+        }
+        if (!truth)
+            break;
+        if (!at || at->code != TOK_SEMICOLON) {
+            RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+            *finished = true;
+            return OutError;
+        }
+        TokenNode* increment = Step(at, cx);
+        at = body;
+        outcome = ExecuteStatements(run, &at, bodyMask, true);
+        if (outcome == OutBreak) {
+            outcome = 0;
+            break;
+        }
+        if (outcome == OutContinue)
+            outcome = OutStatementDone;
+        if (outcome != OutStatementDone && outcome != 0)
+            break;
+        if (increment != close) {
+            at = increment;
+            outcome = ExecuteStatements(run, &at, ForIncrementMask, true);
+            if (outcome != OutStatementDone)
+                break;
+        }
+        if (run.pendingLabel)
+            break; // not in this loop: the search goes on after it
+    }
+    return outcome;
+}
 
 uint16_t ForStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
     InterpContext* cx = run.cx;
@@ -612,225 +640,6 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     return Finished(mask);
 }
 
-// A statement that starts like an expression statement of the compiled
-// form: a variable or literal, or ++ or --.
-bool MayBeCompiled(TokenCode code) {
-    return code == TOK_LOCAL || code == TOK_VALUE || code == TOK_INC || code == TOK_DEC;
-}
-
-// The checks made before every statement that is walked. The stack does not
-// move between two statements run in the same frame, so a statement that
-// follows another in one frame of the executor takes them without the stack
-// check (`checkStack` clear): the answer would be the same.
-[[gnu::always_inline]] inline bool StatementChecks(InterpContext* cx, bool checkStack = true) {
-    if (checkStack && StackTooLow()) {
-        RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
-        return false;
-    }
-    // A window host dispatches one waiting message here; then a pending break
-    // request ends the run as exit(0) would.
-    if (cx->screen->PollsEachStatement())
-        PollHost(cx);
-    if (TakeBreakRequest()) {
-        RequestExit(cx, 0);
-        return false;
-    }
-    return true;
-}
-
-[[gnu::noinline]] uint16_t WalkRest(BodyRun& run, TokenNode** position, uint16_t mask) {
-    return ExecuteStatements(run, position, mask, true);
-}
-
-[[gnu::noinline]] uint16_t IfRound(BodyRun& run, TokenNode** position, uint16_t mask) {
-    return IfStatement(run, position, mask, true);
-}
-
-[[gnu::noinline]] uint16_t SkipStatements(BodyRun& run, TokenNode** position, uint16_t mask) {
-    return ExecuteStatements(run, position, mask, false);
-}
-
-// ExecuteStatements(run, position, mask, true) for a braced body or branch,
-// `*position` being its brace and `mask` holding OutStatementDone: the
-// statement loop's pass for the brace is made here (the checks, then the
-// statements inside), which saves a statement loop per round of a loop.
-// Statements that start with a variable and the closing brace are run here,
-// each after the checks that the statement loop makes; from the first other
-// statement on the statement loop runs the rest. Inline in the flattened
-// walks: the value checks of the shapes are inline, every other path is a
-// call.
-[[gnu::always_inline]] inline uint16_t BlockRound(BodyRun& run, TokenNode** position,
-                                                  uint16_t mask) {
-    InterpContext* cx = run.cx;
-    if (!StatementChecks(cx))
-        return RunStateOutcome(cx);
-    TokenNode* at = *position;
-    cx->errorToken = at;
-    TokenNode* inside = Step(at, cx);
-    uint16_t inner;
-    for (;;) {
-        TokenNode* start = inside;
-        TokenCode code = start && !run.pendingLabel ? start->code : TokenCode(TOK_EMPTY);
-        if (MayBeCompiled(code)) {
-            if (!StatementChecks(cx, false))
-                return RunStateOutcome(cx);
-            cx->errorToken = start;
-            if (RunCompiledStatement(cx, &inside))
-                continue;
-            inner = GeneralExpressionStatement(run, &inside, mask, true);
-            if (inner != OutStatementDone)
-                break;
-            continue;
-        }
-        if (code != TOK_BLOCK_CLOSE && code != TOK_IF) {
-            inner = WalkRest(run, &inside, mask & ~OutStatementDone);
-            break;
-        }
-        if (!StatementChecks(cx, false))
-            return RunStateOutcome(cx);
-        cx->errorToken = start;
-        if (code == TOK_BLOCK_CLOSE) {
-            inner = OutBlockEnd;
-            break;
-        }
-        // An if, as the statement loop runs it, without a statement loop.
-        inside = Step(start, cx);
-        inner = IfRound(run, &inside, mask & ~OutStatementDone);
-        if (inner)
-            break;
-    }
-    *position = Step(at->partner, cx);
-    return inner == OutBlockEnd ? uint16_t(OutStatementDone) : inner;
-}
-
-[[gnu::noinline, gnu::flatten]] uint16_t WalkBlock(BodyRun& run, TokenNode** position,
-                                                   uint16_t mask) {
-    return BlockRound(run, position, mask);
-}
-
-// ExecuteStatements(run, position, mask, true) for the one statement of a
-// loop body or a for's increment, `mask` holding OutStatementDone: a plain
-// statement is run here without a statement loop of its own.
-[[gnu::noinline]] uint16_t WalkAnyStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
-    return ExecuteStatements(run, position, mask, true);
-}
-
-// Inline in the flattened walks: the value checks of the shapes are all
-// inline; every path out of the short cuts is a call of its own.
-[[gnu::always_inline]] inline uint16_t StatementRound(BodyRun& run, TokenNode** position,
-                                                      uint16_t mask, bool checkStack) {
-    InterpContext* cx = run.cx;
-    TokenNode* at = *position;
-    if (!at || run.pendingLabel || !MayBeCompiled(at->code))
-        return WalkAnyStatement(run, position, mask);
-    if (!StatementChecks(cx, checkStack))
-        return RunStateOutcome(cx);
-    cx->errorToken = at;
-    if (RunCompiledStatement(cx, position))
-        return Finished(mask);
-    return GeneralExpressionStatement(run, position, mask, true);
-}
-
-[[gnu::noinline, gnu::flatten]] uint16_t WalkStatement(BodyRun& run, TokenNode** position,
-                                                       uint16_t mask) {
-    return StatementRound(run, position, mask, true);
-}
-
-// The rounds of a while loop that runs with no label pending, in one frame:
-// the condition's short path, the braced body's statements and their checks
-// are all inline, so that a round of a plain loop makes no call. What it
-// does is what GeneralWhile does in that case; should a label be pending at
-// the start of a round, GeneralWhile goes on from there.
-[[gnu::noinline, gnu::flatten]] uint16_t ExecutedWhile(BodyRun& run, TokenNode* condition,
-                                                       TokenNode** position, uint16_t mask) {
-    InterpContext* cx = run.cx;
-    uint16_t bodyMask = mask | LoopBodyExtra;
-    TokenNode* at = condition;
-    uint16_t outcome = 0;
-    for (;;) {
-        if (run.pendingLabel)
-            return GeneralWhile(run, condition, position, mask, true, false);
-        at = condition;
-        bool truth = EvaluateGroupCondition(cx, &at, true);
-        if (cx->runState != RunState::Normal)
-            return RunStateOutcome(cx);
-        TokenNode* body = at;
-        if (!truth) {
-            outcome = SkipStatements(run, &at, bodyMask);
-            break;
-        }
-        outcome = at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
-                                                   : StatementRound(run, &at, bodyMask, true);
-        if (outcome == OutBreak) {
-            at = body;
-            SkipStatements(run, &at, bodyMask);
-            outcome = OutStatementDone;
-            break;
-        }
-        if (outcome == OutContinue)
-            outcome = OutStatementDone;
-        if (outcome != OutStatementDone && outcome != 0)
-            break;
-    }
-    *position = at;
-    return outcome & mask;
-}
-
-// The rounds of a for loop from its test on, `body` being the token after
-// its closing parenthesis `close`, in one frame as for ExecutedWhile: the
-// test's short path while no label is pending, the body and the increment
-// inline. The increment follows the body in this frame, whose stack the
-// body's checks have seen. `*finished` is set when ForStatement is to
-// return the outcome at once.
-[[gnu::noinline, gnu::flatten]] uint16_t ForRounds(BodyRun& run, TokenNode* test, TokenNode* body,
-                                                   TokenNode* close, uint16_t mask,
-                                                   bool* finished) {
-    InterpContext* cx = run.cx;
-    uint16_t bodyMask = mask | LoopBodyExtra;
-    uint16_t outcome = OutStatementDone;
-    for (;;) {
-        TokenNode* at = test;
-        bool truth = true;
-        if (at->code != TOK_SEMICOLON) {
-            truth = EvaluateCondition(cx, &at, !run.pendingLabel) || run.pendingLabel;
-            if (cx->runState != RunState::Normal) {
-                *finished = true;
-                return RunStateOutcome(cx);
-            }
-        }
-        if (!truth)
-            break;
-        if (!at || at->code != TOK_SEMICOLON) {
-            RaiseIfNormal(cx, ErrorNumber::BadForStatement);
-            *finished = true;
-            return OutError;
-        }
-        TokenNode* increment = Step(at, cx);
-        at = body;
-        outcome = !ShortCutsOn                       ? ExecuteStatements(run, &at, bodyMask, true)
-                  : at && at->code == TOK_BLOCK_OPEN ? BlockRound(run, &at, bodyMask)
-                                                     : StatementRound(run, &at, bodyMask, true);
-        if (outcome == OutBreak) {
-            outcome = 0;
-            break;
-        }
-        if (outcome == OutContinue)
-            outcome = OutStatementDone;
-        if (outcome != OutStatementDone && outcome != 0)
-            break;
-        if (increment != close) {
-            at = increment;
-            outcome = ShortCutsOn ? StatementRound(run, &at, ForIncrementMask, false)
-                                  : ExecuteStatements(run, &at, ForIncrementMask, true);
-            if (outcome != OutStatementDone)
-                break;
-        }
-        if (run.pendingLabel)
-            break; // not in this loop: the search goes on after it
-    }
-    return outcome;
-}
-
 } // namespace
 
 uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
@@ -845,6 +654,8 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
         cx->errorToken = at;
         switch (at->code) {
         case TOK_BLOCK_OPEN:
+            if (walk && !run.pendingLabel && RunFlowStatement(run, position, mask, &outcome))
+                break;
             if (walk) {
                 TokenNode* inside = Step(at, cx);
                 uint16_t inner = ExecuteStatements(run, &inside, mask & ~OutStatementDone, true);
@@ -870,6 +681,9 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
         case TOK_DO:
         case TOK_FOR:
         case TOK_SWITCH: {
+            if (walk && !run.pendingLabel && at->code != TOK_SWITCH &&
+                RunFlowStatement(run, position, mask, &outcome))
+                break;
             TokenNode* after = Step(at, cx);
             uint16_t (*statement)(BodyRun&, TokenNode**, uint16_t, bool) =
                 at->code == TOK_IF      ? IfStatement
@@ -891,4 +705,8 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
         }
     }
     return outcome;
+}
+
+uint16_t WalkExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
+    return GeneralExpressionStatement(run, position, mask, true);
 }

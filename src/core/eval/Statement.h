@@ -41,3 +41,8 @@ struct BodyRun {
 // Before each statement it checks the stack (8000). Raises 0002, 1204 to
 // 1209 and whatever the expressions raise.
 uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bool walk);
+
+// The expression statement at `*position`, executed by the walk (after its
+// statement checks): OutStatementDone when `mask` holds it and the
+// statement ran, else the outcome that ended it.
+uint16_t WalkExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask);

@@ -60,6 +60,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "43"}),
     NamedBy<&StatementCase::code>());
 
+// Where the walk ends a statement (`x = 1 y = 2;` is two statements)
+// decides what runs next in a compiled loop body or branch too, in every
+// round, also after the body ran once and once more when the loop runs
+// again; break, continue and labels in compiled lists.
+INSTANTIATE_TEST_SUITE_P(
+    CompiledFlow, StatementTest,
+    ::testing::Values(
+        StatementCase{"x = 0; for (i = 0; i < 3; i++) { x = x + 1 x = x + 100; } x = x * 1000 + i;",
+                      "303003"},
+        StatementCase{"x = 0; i = 0; while (i < 3) i = i + 1 x = x + 1; x = x * 10 + i;", "13"},
+        StatementCase{"x = 0; for (r = 0; r < 2; r++) { i = 0; while (i < 3) i = i + 1 x = x + 1; "
+                      "} x = x * 10 + i;",
+                      "23"},
+        StatementCase{"x = 0; for (r = 0; r < 2; r++) if (r) x += 1; else x += 10 x += 100;",
+                      "111"},
+        StatementCase{"x = 0; for (r = 0; r < 4; r++) { if (r & 1) continue; x = x * 10 + r + 1; }",
+                      "13"},
+        StatementCase{"x = 0; for (r = 0; r < 3; r++) { n = 0; do { n++; if (n == 2) break; } "
+                      "while (n < 5); x = x * 10 + n; }",
+                      "222"},
+        StatementCase{"x = 0; for (r = 0; r < 2; r++) { if (r) l: x += 10; x += 1; }", "12"}),
+    NamedBy<&StatementCase::code>());
+
 INSTANTIATE_TEST_SUITE_P(
     Goto, StatementTest,
     ::testing::Values(

@@ -1,0 +1,689 @@
+#include "core/eval/CompiledFlow.h"
+
+#include "base/Memory.h"
+#include "core/eval/Compiled.h"
+#include "core/eval/Errors.h"
+#include "core/eval/Expression.h"
+#include "core/eval/InterpContext.h"
+#include "core/eval/Statement.h"
+#include "core/eval/StatementChecks.h"
+#include "core/eval/Stepping.h"
+#include "core/frontend/TokenNode.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum EntryKind : uint8_t {
+    EntryExpression, // an expression statement: its compiled unit, else the walk's
+    EntryWalk,       // one statement that the walk runs (return, goto, switch, ...)
+    EntryWalkRest,   // the rest of a braced list, up to its brace, run by the walk
+    EntryLabel,
+    EntryBreak,
+    EntryContinue,
+    EntryBlock,    // a braced list: its entries follow, then its EntryBlockEnd
+    EntryBlockEnd, // the closing brace
+    EntryIf,       // then-slot follows; else-slot at `second`
+    EntryWhile,    // body slot follows
+    EntryDo,       // body slot (a braced list) follows
+    EntryFor,      // init slot follows; increment slot at `second`, body slot at `third`
+};
+
+// The entry is a slot (the one statement of a branch, a body, a for's init
+// or increment) or the brace that ends one: nothing follows it.
+constexpr uint8_t InSlot = 1;
+// `next` is known to be where the walk stands after passing over the
+// statement without running it.
+constexpr uint8_t SkipKnown = 2;
+
+struct Entry {
+    EntryKind kind;
+    uint8_t flags;
+    uint16_t sibling; // the next entry of the same list
+    uint16_t listEnd; // the end of the list this entry is in
+    uint16_t second;
+    uint16_t third;
+    TokenNode* start; // the statement's first token
+    TokenNode* next;  // where the walk stands after the statement
+    // if, while, do: the condition's group; for: the test's first token.
+    TokenNode* condition;
+    // if: the else token; for: the semicolon that ends the test.
+    TokenNode* other;
+};
+
+// Tells a flow form from the other compiled forms that tokens keep: their
+// first byte is a unit kind, a small number.
+constexpr uint8_t FlowMagic = 0xF7;
+
+struct Form {
+    uint8_t magic;
+    bool refused;
+    uint16_t count;
+    Entry entries[1];
+};
+
+constexpr size_t MostEntries = 0xFF00;
+// Compound statements nested deeper than this within one form are left to
+// the walk (whose statement checks guard the stack), which compiles them
+// into forms of their own.
+constexpr int DeepestNesting = 48;
+
+constexpr uint16_t LoopExtra = OutContinue | OutBreak;
+
+TokenNode* Next(TokenNode* token) { return token ? NextSignificant(token) : nullptr; }
+
+bool IsGroup(const TokenNode* token) {
+    return token && token->code == TOK_GROUP_OPEN && token->partner;
+}
+
+// --- Compiling ---------------------------------------------------------------------
+
+// The last token of the expression from `first`: the first semicolon outside
+// brackets, or, with `stop` given, `stop` itself (a for's closing
+// parenthesis). Null when a token comes first that no expression holds, or
+// (with `limit`) the semicolon is not before `limit`.
+TokenNode* ExpressionEnd(TokenNode* first, TokenNode* stop, TokenNode* limit) {
+    for (TokenNode* token = first; token; token = Next(token)) {
+        if (token == stop)
+            return token;
+        if (token == limit)
+            return nullptr;
+        TokenCode code = token->code;
+        switch (code) {
+        case TOK_SEMICOLON: return stop ? nullptr : token;
+        case TOK_GROUP_OPEN:
+        case TOK_CALL_OPEN:
+        case TOK_CALL_RESOLVED:
+            if (!token->partner)
+                return nullptr;
+            token = token->partner;
+            break;
+        case TOK_NAME:
+        case TOK_VALUE:
+        case TOK_LOCAL:
+        case TOK_COMMA:
+        case TOK_COND_COLON:
+        case TOK_INDEX_CLOSE: break;
+        default:
+            if (code < TOK_ASSIGN)
+                return nullptr;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+class FlowCompiler {
+public:
+    std::vector<Entry>& Entries() { return entries_; }
+    bool Failed() const { return failed_; }
+
+    // The statement at `at` as a slot.
+    bool Slot(TokenNode* at) { return Statement(at, InSlot) && !failed_; }
+
+    // A slot whose statement is an expression ending at `end` (a for's init
+    // or increment), or one that the walk runs.
+    void ExpressionSlot(TokenNode* at, TokenNode* end, TokenNode* next) {
+        EntryKind kind = end ? EntryExpression : EntryWalk;
+        Add({kind, InSlot, 0, 0, 0, 0, at, next, nullptr, nullptr});
+    }
+
+    // The statement at `at`, with its children; false when it is not of a
+    // form the compiler delimits (the entries made for it are dropped).
+    bool Statement(TokenNode* at, uint8_t flags) {
+        if (!at || failed_)
+            return false;
+        size_t index = entries_.size();
+        if (depth_ >= DeepestNesting)
+            return false;
+        ++depth_;
+        bool made = Compound(at, flags, index);
+        --depth_;
+        if (!made) {
+            entries_.resize(index);
+            return false;
+        }
+        entries_[index].sibling = static_cast<uint16_t>(entries_.size());
+        return true;
+    }
+
+    // The statements from `first` up to the closing brace `close`, then the
+    // brace's entry. A statement that cannot be delimited, and all after
+    // it, are left to the walk.
+    void List(TokenNode* first, TokenNode* close, uint8_t flags) {
+        std::vector<uint16_t> members;
+        TokenNode* at = first;
+        while (at != close && !failed_) {
+            size_t index = entries_.size();
+            members.push_back(static_cast<uint16_t>(index));
+            if (!at || !Statement(at, 0)) {
+                Add({EntryWalkRest, 0, 0, 0, 0, 0, at, close, nullptr, nullptr});
+                break;
+            }
+            at = entries_[index].next;
+        }
+        size_t end = Add({EntryBlockEnd, flags, 0, 0, 0, 0, close, Next(close), nullptr, nullptr});
+        entries_[end].sibling = static_cast<uint16_t>(end + 1);
+        for (uint16_t member : members) {
+            entries_[member].listEnd = static_cast<uint16_t>(end);
+            if (entries_[member].kind == EntryWalkRest)
+                entries_[member].sibling = static_cast<uint16_t>(end);
+        }
+    }
+
+private:
+    size_t Add(const Entry& entry) {
+        if (entries_.size() >= MostEntries) {
+            failed_ = true;
+            return 0;
+        }
+        entries_.push_back(entry);
+        return entries_.size() - 1;
+    }
+
+    bool Compound(TokenNode* at, uint8_t flags, size_t index) {
+        Entry entry{EntryWalk, flags, 0, 0, 0, 0, at, nullptr, nullptr, nullptr};
+        switch (at->code) {
+        case TOK_BLOCK_OPEN: {
+            TokenNode* close = at->partner;
+            if (!close)
+                return false;
+            entry.kind = EntryBlock;
+            entry.next = Next(close);
+            Add(entry);
+            List(Next(at), close, flags);
+            return !failed_;
+        }
+        case TOK_LABEL:
+            // In a slot a label and the statement after it are one.
+            if (flags & InSlot)
+                return false;
+            entry.kind = EntryLabel;
+            entry.next = Next(at);
+            break;
+        case TOK_BREAK:
+        case TOK_CONTINUE:
+        case TOK_GOTO: {
+            entry.kind = at->code == TOK_BREAK      ? EntryBreak
+                         : at->code == TOK_CONTINUE ? EntryContinue
+                                                    : EntryWalk;
+            TokenNode* after = Next(at);
+            entry.next = after && after->code == TOK_SEMICOLON ? Next(after) : after;
+            break;
+        }
+        case TOK_RETURN: {
+            TokenNode* end = ExpressionEnd(Next(at), nullptr, nullptr);
+            if (!end)
+                return false;
+            entry.next = Next(end);
+            break;
+        }
+        case TOK_SWITCH: {
+            TokenNode* group = Next(at);
+            TokenNode* open = IsGroup(group) ? Next(group->partner) : nullptr;
+            if (!open || open->code != TOK_BLOCK_OPEN || !open->partner)
+                return false;
+            entry.next = Next(open->partner);
+            break;
+        }
+        case TOK_IF: return If(entry);
+        case TOK_WHILE:
+        case TOK_DO: return Loop(entry);
+        case TOK_FOR: return For(entry);
+        case TOK_BLOCK_CLOSE:
+        case TOK_ELSE:
+        case TOK_CASE:
+        case TOK_DEFAULT:
+        case TOK_CASE_COLON:
+        case TOK_EMPTY: return false;
+        default: {
+            TokenNode* end = ExpressionEnd(at, nullptr, nullptr);
+            if (!end)
+                return false;
+            entry.kind = EntryExpression;
+            entry.next = Next(end);
+            break;
+        }
+        }
+        Add(entry);
+        return !failed_;
+    }
+
+    bool If(Entry entry) {
+        TokenNode* group = Next(entry.start);
+        if (!IsGroup(group))
+            return false;
+        entry.kind = EntryIf;
+        entry.condition = group;
+        size_t index = Add(entry);
+        if (!Slot(Next(group->partner)))
+            return false;
+        TokenNode* after = entries_[index + 1].next;
+        if (after && after->code == TOK_ELSE) {
+            size_t second = entries_.size();
+            if (!Slot(Next(after)))
+                return false;
+            entries_[index].second = static_cast<uint16_t>(second);
+            entries_[index].other = after;
+            after = entries_[second].next;
+        }
+        entries_[index].next = after;
+        return true;
+    }
+
+    bool Loop(Entry entry) {
+        bool isDo = entry.start->code == TOK_DO;
+        TokenNode* body = Next(entry.start);
+        TokenNode* group = body;
+        if (!isDo) {
+            if (!IsGroup(group))
+                return false;
+            body = Next(group->partner);
+        } else if (!body || body->code != TOK_BLOCK_OPEN) {
+            return false; // the walk finds the while of any other body
+        }
+        entry.kind = isDo ? EntryDo : EntryWhile;
+        entry.condition = group;
+        size_t index = Add(entry);
+        if (!Slot(body))
+            return false;
+        TokenNode* after = entries_[index + 1].next;
+        if (isDo) {
+            if (!after || after->code != TOK_WHILE || !IsGroup(Next(after)))
+                return false;
+            entries_[index].condition = Next(after);
+            after = Next(Next(after)->partner);
+            if (after && after->code == TOK_SEMICOLON)
+                after = Next(after);
+        }
+        entries_[index].next = after;
+        return true;
+    }
+
+    bool For(Entry entry) {
+        TokenNode* group = Next(entry.start);
+        if (!IsGroup(group))
+            return false;
+        TokenNode* close = group->partner;
+        TokenNode* init = Next(group);
+        TokenNode* initEnd = ExpressionEnd(init, nullptr, close);
+        if (!initEnd)
+            return false;
+        TokenNode* test = Next(initEnd);
+        TokenNode* testEnd =
+            test && test->code == TOK_SEMICOLON ? test : ExpressionEnd(test, nullptr, close);
+        if (!testEnd)
+            return false;
+        TokenNode* increment = Next(testEnd);
+        if (!increment)
+            return false;
+        entry.kind = EntryFor;
+        entry.condition = test;
+        entry.other = testEnd;
+        size_t index = Add(entry);
+        ExpressionSlot(init, initEnd, test);
+        if (increment != close) {
+            entries_[index].second = static_cast<uint16_t>(entries_.size());
+            ExpressionSlot(increment, ExpressionEnd(increment, close, nullptr), close);
+        }
+        size_t body = entries_.size();
+        entries_[index].third = static_cast<uint16_t>(body);
+        if (!Slot(Next(close)))
+            return false;
+        entries_[index].next = entries_[body].next;
+        return !failed_;
+    }
+
+    std::vector<Entry> entries_;
+    int depth_ = 0;
+    bool failed_ = false;
+};
+
+Form* MakeForm(const std::vector<Entry>& entries, bool refused) {
+    size_t count = entries.empty() ? 1 : entries.size();
+    size_t size = sizeof(Form) + (count - 1) * sizeof(Entry);
+    Form* form = static_cast<Form*>(AllocateOrDie(size));
+    std::memset(static_cast<void*>(form), 0, size);
+    form->magic = FlowMagic;
+    form->refused = refused;
+    form->count = static_cast<uint16_t>(entries.size());
+    if (!entries.empty())
+        std::memcpy(static_cast<void*>(form->entries), entries.data(),
+                    entries.size() * sizeof(Entry));
+    return form;
+}
+
+// The form of the statement at `token`, kept in it: the statement's slot.
+Form* Compile(TokenNode* token) {
+    FlowCompiler compiler;
+    bool made = compiler.Slot(token) && !compiler.Failed();
+    Form* form = MakeForm(made ? compiler.Entries() : std::vector<Entry>{}, !made);
+    token->compiled = form;
+    return form;
+}
+
+// --- Running -------------------------------------------------------------------------
+
+uint16_t RunStateOutcome(InterpContext* cx) { return static_cast<uint16_t>(cx->runState); }
+
+uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position);
+
+// An expression statement, its checks made: its compiled unit, else the
+// walk's expression statement. OutStatementDone when it ran.
+[[gnu::always_inline]] inline uint16_t RunExpression(BodyRun& run, TokenNode** at, uint16_t mask) {
+    run.cx->errorToken = *at;
+    if (RunCompiledStatement(run.cx, at))
+        return OutStatementDone;
+    return WalkExpressionStatement(run, at, mask | OutStatementDone);
+}
+
+// Runs the list from entry `index` on: 0 when it ran to its end (`*position`
+// where the walk stands after it), or the outcome that ended it. A slot
+// ends after its one statement. `mask` never holds OutStatementDone.
+uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+    InterpContext* cx = run.cx;
+    Entry* entries = form->entries;
+    Entry* entry = &entries[index];
+    bool checkStack = true;
+    for (;;) {
+        TokenNode* at = entry->start;
+        uint16_t outcome = 0;
+        EntryKind kind = entry->kind;
+        if (kind == EntryExpression) [[likely]] {
+            if (!StatementChecks(cx, checkStack))
+                return RunStateOutcome(cx);
+            outcome = RunExpression(run, &at, mask);
+            if (outcome != OutStatementDone)
+                return outcome;
+        } else {
+            switch (kind) {
+            case EntryBlockEnd:
+                cx->errorToken = at;
+                at = entry->next;
+                if (entry->flags & InSlot) {
+                    *position = at;
+                    return 0;
+                }
+                ++entry;
+                continue;
+            case EntryBlock:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                checkStack = false;
+                cx->errorToken = at;
+                ++entry;
+                continue;
+            case EntryLabel:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                cx->errorToken = at;
+                at = entry->next;
+                break;
+            case EntryBreak:
+            case EntryContinue: {
+                uint16_t jump = kind == EntryBreak ? OutBreak : OutContinue;
+                if (mask & jump) {
+                    if (!StatementChecks(cx, checkStack))
+                        return RunStateOutcome(cx);
+                    cx->errorToken = entry->next ? entry->next : at;
+                    *position = entry->next;
+                    return jump;
+                }
+                // Not allowed here: the walk raises the error.
+                [[fallthrough]];
+            }
+            case EntryWalk:
+                outcome = ExecuteStatements(run, &at, mask | OutStatementDone, true);
+                if (outcome != OutStatementDone) {
+                    if (outcome != OutBlockEnd || (entry->flags & InSlot))
+                        return outcome;
+                    // The walk ended the list with this statement (a label
+                    // just before a switch's closing brace does): so does
+                    // the form.
+                    entry = &entries[entry->listEnd];
+                    continue;
+                }
+                break;
+            case EntryWalkRest:
+                outcome = ExecuteStatements(run, &at, mask, true);
+                if (outcome != OutBlockEnd)
+                    return outcome;
+                entry = &entries[entry->listEnd];
+                continue;
+            default:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                cx->errorToken = at;
+                index = static_cast<uint16_t>(entry - entries);
+                outcome = kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
+                          : kind == EntryFor ? RunFor(run, form, index, mask, &at)
+                          : kind == EntryIf  ? RunIf(run, form, index, mask, &at)
+                                             : RunDo(run, form, index, mask, &at);
+                if (outcome) {
+                    if (outcome != OutBlockEnd || (entry->flags & InSlot))
+                        return outcome;
+                    entry = &entries[entry->listEnd];
+                    continue;
+                }
+                break;
+            }
+        }
+        checkStack = false;
+        if (entry->flags & InSlot) {
+            *position = at;
+            return 0;
+        }
+        if (at != entry->next) [[unlikely]] {
+            // The walk ended the statement elsewhere: it runs the rest of the
+            // braced list from there.
+            outcome = ExecuteStatements(run, &at, mask, true);
+            if (outcome != OutBlockEnd)
+                return outcome;
+            entry = &entries[entry->listEnd];
+            continue;
+        }
+        entry = &entries[entry->sibling];
+    }
+}
+
+// Where the walk stands after passing over the slot at `index` without
+// running it (with the run state set when that raised).
+TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    Entry& entry = form->entries[index];
+    if (entry.kind == EntryBlock || (entry.flags & SkipKnown)) {
+        cx->errorToken = entry.next ? entry.next : entry.start;
+        return entry.next;
+    }
+    TokenNode* at = entry.start;
+    ExecuteStatements(run, &at, mask | OutStatementDone, false);
+    if (cx->runState == RunState::Normal && at == entry.next)
+        entry.flags |= SkipKnown;
+    return at;
+}
+
+// The condition group at `open`, as EvaluateGroupCondition runs it.
+[[gnu::always_inline]] inline bool GroupTruth(InterpContext* cx, TokenNode* open, TokenNode** at) {
+    bool truth;
+    *at = open;
+    if (RunCompiledGroupCondition(cx, at, &truth))
+        return truth;
+    return EvaluateGroupCondition(cx, at, true);
+}
+
+uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+    InterpContext* cx = run.cx;
+    Entry& entry = form->entries[index];
+    TokenNode* at;
+    cx->errorToken = entry.condition;
+    bool truth = GroupTruth(cx, entry.condition, &at);
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    if (truth) {
+        if (uint16_t outcome = RunList(run, form, index + 1, mask, &at))
+            return outcome;
+    } else {
+        at = SkipSlot(run, form, index + 1, mask);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+    }
+    if (at && at->code == TOK_ELSE) {
+        if (at == entry.other) {
+            if (truth) {
+                at = SkipSlot(run, form, entry.second, mask);
+                if (cx->runState != RunState::Normal)
+                    return RunStateOutcome(cx);
+            } else if (uint16_t outcome = RunList(run, form, entry.second, mask, &at)) {
+                return outcome;
+            }
+        } else {
+            at = StepToken(at, cx);
+            uint16_t outcome = ExecuteStatements(run, &at, mask | OutStatementDone, !truth);
+            if (outcome != OutStatementDone && outcome != 0)
+                return outcome;
+        }
+    }
+    *position = at;
+    return 0;
+}
+
+uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+    InterpContext* cx = run.cx;
+    Entry& entry = form->entries[index];
+    uint16_t bodyMask = mask | LoopExtra;
+    TokenNode* at;
+    cx->errorToken = entry.condition;
+    for (;;) {
+        bool truth = GroupTruth(cx, entry.condition, &at);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        if (!truth)
+            break;
+        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at);
+        if (outcome == OutBreak)
+            break;
+        if (outcome && outcome != OutContinue)
+            return outcome;
+    }
+    at = SkipSlot(run, form, index + 1, bodyMask);
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    *position = at;
+    return 0;
+}
+
+uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+    InterpContext* cx = run.cx;
+    Entry& entry = form->entries[index];
+    uint16_t bodyMask = mask | LoopExtra;
+    TokenNode* at = entry.start;
+    for (;;) {
+        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at);
+        bool broken = outcome == OutBreak;
+        if (outcome && !broken && outcome != OutContinue)
+            return outcome;
+        cx->errorToken = entry.condition;
+        // After a break the condition is passed over, as the walk does.
+        bool truth = false;
+        if (broken) {
+            at = entry.condition;
+            EvaluateGroupCondition(cx, &at, false);
+        } else {
+            truth = GroupTruth(cx, entry.condition, &at);
+        }
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+        if (!truth)
+            break;
+    }
+    if (at && at->code == TOK_SEMICOLON)
+        at = StepToken(at, cx);
+    *position = at;
+    return 0;
+}
+
+uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+    InterpContext* cx = run.cx;
+    Entry& entry = form->entries[index];
+    uint16_t bodyMask = mask | LoopExtra;
+    TokenNode* at = entry.start;
+    if (uint16_t outcome = RunList(run, form, index + 1, mask, &at))
+        return outcome;
+    if (at != entry.condition) {
+        // The walk ended the init before its semicolon.
+        RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+        return OutError;
+    }
+    TokenNode* test = entry.condition;
+    TokenNode* testEnd = entry.other;
+    const Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
+    bool compiledIncrement = increment && increment->kind == EntryExpression;
+    for (;;) {
+        if (test != testEnd) {
+            at = test;
+            bool truth;
+            if (!RunCompiledCondition(cx, &at, &truth))
+                truth = EvaluateCondition(cx, &at, true);
+            if (cx->runState != RunState::Normal)
+                return RunStateOutcome(cx);
+            if (!truth)
+                break;
+            if (at != testEnd && (!at || at->code != TOK_SEMICOLON)) {
+                RaiseIfNormal(cx, ErrorNumber::BadForStatement);
+                return OutError;
+            }
+        }
+        uint16_t outcome = RunList(run, form, entry.third, bodyMask, &at);
+        if (outcome == OutBreak)
+            break;
+        if (outcome && outcome != OutContinue)
+            return outcome;
+        if (compiledIncrement) {
+            // The increment allows no break or continue; it follows the body
+            // in this frame, whose stack the body's checks have seen.
+            if (!StatementChecks(cx, false))
+                return RunStateOutcome(cx);
+            at = increment->start;
+            outcome = RunExpression(run, &at, FunctionBodyMask);
+            if (outcome != OutStatementDone)
+                return outcome;
+        } else if (increment) {
+            outcome = RunList(run, form, entry.second, FunctionBodyMask, &at);
+            if (outcome)
+                return outcome;
+        }
+    }
+    at = SkipSlot(run, form, entry.third, bodyMask);
+    if (cx->runState != RunState::Normal)
+        return RunStateOutcome(cx);
+    *position = at;
+    return 0;
+}
+
+} // namespace
+
+bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_t* outcome) {
+    if (!CompiledFormsOn())
+        return false;
+    TokenNode* token = *position;
+    Form* form = static_cast<Form*>(token->compiled);
+    if (!form)
+        form = Compile(token);
+    if (form->magic != FlowMagic || form->refused)
+        return false;
+    uint16_t listMask = mask & ~OutStatementDone;
+    TokenNode* at = token;
+    Entry& root = form->entries[0];
+    uint16_t result = root.kind == EntryBlock   ? RunList(run, form, 1, listMask, &at)
+                      : root.kind == EntryWhile ? RunWhile(run, form, 0, listMask, &at)
+                      : root.kind == EntryFor   ? RunFor(run, form, 0, listMask, &at)
+                      : root.kind == EntryIf    ? RunIf(run, form, 0, listMask, &at)
+                                                : RunDo(run, form, 0, listMask, &at);
+    *position = at;
+    *outcome = result ? result : static_cast<uint16_t>(mask & OutStatementDone);
+    return true;
+}
