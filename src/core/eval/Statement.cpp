@@ -330,6 +330,11 @@ uint16_t SwitchStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
             outcome = ExecuteStatements(run, &at, statementMask, matched || searching);
             if (searching && !run.pendingLabel)
                 matched = true;
+            // A label just before the closing brace belongs to no statement:
+            // the list that ends there is the switch's own, not the one
+            // that holds the switch.
+            if (outcome == OutBlockEnd && at == close)
+                continue;
             if (outcome == OutBreak) {
                 outcome = OutStatementDone;
                 break;
