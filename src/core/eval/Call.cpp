@@ -175,10 +175,37 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
     return copy;
 }
 
+// An argument's value, as the stack of its evaluation held it, pushed on
+// the list by value or by reference (a temporary bound, see
+// PushBoundArgument); the list takes the entry over. False when it cannot
+// be copied (the error is raised).
+bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
+    Value* value = entry.value;
+    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        PushBoundArgument(list, value);
+    } else if (byValue || !value->IsLvalue()) {
+        Value* copy = CopyArgument(cx, value);
+        if (entry.ownership != Ownership::Token)
+            ReleaseEntry(entry);
+        if (!copy)
+            return false;
+        PushBoundArgument(list, copy);
+    } else if (entry.ownership == Ownership::Borrowed) {
+        // By reference. An element reference is a handle of its own,
+        // which the list takes over; variables stay their owners'.
+        PushPinnedArgument(list, value); // the stack's pin goes with it
+    } else if (entry.ownership == Ownership::Owned) {
+        PushBoundArgument(list, value);
+    } else {
+        PushArgument(list, value, false);
+    }
+    return true;
+}
+
 // Any other argument: evaluated on a stack of its own up to its comma or
-// the closing parenthesis, then pushed on the list by value or by
-// reference (a temporary bound, see PushBoundArgument). False when it does not evaluate (1501) or
-// cannot be copied.
+// the closing parenthesis, then passed (PassArgumentEntry). False when it
+// does not evaluate (1501) or cannot be copied.
 bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
                            int number, bool byValue) {
     EvalStack argument;
@@ -186,28 +213,7 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
     if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
         return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-    Value* value = argument.TopValue();
-    if (!value->IsLvalue() && !value->isLiteralText &&
-        argument.At(1).ownership == Ownership::Owned) {
-        // A temporary that nobody else holds is already the copy.
-        PushBoundArgument(list, argument.Take().value);
-    } else if (byValue || !value->IsLvalue()) {
-        Value* copy = CopyArgument(cx, value);
-        if (!copy)
-            return false;
-        PushBoundArgument(list, copy);
-    } else {
-        // By reference. An element reference is a handle of its own,
-        // which the list takes over; variables stay their owners'.
-        EvalEntry entry = argument.Take();
-        if (entry.ownership == Ownership::Borrowed)
-            PushPinnedArgument(list, entry.value); // the stack's pin goes with it
-        else if (entry.ownership == Ownership::Owned)
-            PushBoundArgument(list, entry.value);
-        else
-            PushArgument(list, entry.value, false);
-    }
-    return true;
+    return PassArgumentEntry(cx, list, argument.Take(), byValue);
 }
 
 // RunScriptFunction, inline in RunCall: a call of a script function then
@@ -345,8 +351,11 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             return false;
         }
         bool passed = true;
-        if (Value* computed = RunCompiledArgument(cx, &at, close)) {
-            PushBoundArgument(&list, computed); // a temporary: already the copy
+        EvalEntry computed;
+        int compiled = RunCompiledArgumentEntry(cx, &at, close, &computed);
+        if (compiled) {
+            passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
+            shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         } else if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
