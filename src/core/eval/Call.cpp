@@ -335,6 +335,14 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 }
 
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
+    EvalEntry entry;
+    if (!CallWritten(cx, callToken, &entry))
+        return false;
+    evalArena.Push() = entry; // pinned already when borrowed
+    return true;
+}
+
+bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     TokenNode* close = callToken->partner;
     ArgList list;
     bool shared = false; // a variable among the arguments (BindSharedArguments)
@@ -352,11 +360,15 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         }
         bool passed = true;
         EvalEntry computed;
-        int compiled = RunCompiledArgumentEntry(cx, &at, close, &computed);
-        if (compiled) {
+        Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr;
+        int compiled = plain ? 0 : RunCompiledArgumentEntry(cx, &at, close, &computed);
+        if (compiled > 0 && computed.ownership == Ownership::Owned && !computed.value->IsLvalue() &&
+            !computed.value->isLiteralText) {
+            PushBoundArgument(&list, computed.value); // a temporary: already the copy
+        } else if (compiled) {
             passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
             shared |= passed && list.owned[list.count - 1] != OwnedEntry;
-        } else if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
+        } else if (plain) {
             // As Evaluate would push it: the token's own value or the
             // local, borrowed.
             bool local = at->code == TOK_LOCAL;
@@ -405,10 +417,28 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         result = nullptr;
     }
-    if (result)
-        stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
+    if (result) {
+        if (!owned)
+            PinValue(result);
+        *entry =
+            EvalEntry{TOK_VALUE, owned ? Ownership::Owned : Ownership::Borrowed, result, nullptr};
+    }
     ClearBoundArgList(&list);
     return result != nullptr;
+}
+
+bool CallOperandEntry(InterpContext* cx, TokenNode* open, EvalEntry* entry) {
+    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) && !ResolveCall(cx, open))
+        return false;
+    bool returned = CallWritten(cx, open, entry);
+    if (cx->runState != RunState::Normal) {
+        if (returned && entry->ownership != Ownership::Token)
+            ReleaseEntry(*entry);
+        return false;
+    }
+    if (!returned) // void: using it raises 1608
+        *entry = EvalEntry{TOK_VALUE, Ownership::Owned, NewValue(TypeUndefined, 0), nullptr};
+    return true;
 }
 
 bool ResolveCall(InterpContext* cx, TokenNode* open) {

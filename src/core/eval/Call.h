@@ -38,6 +38,15 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 // the returned value onto `stack`. Returns whether a value was pushed.
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
 
+// EvaluateCall with the returned value handed back in `*entry` as the stack
+// would hold it (owned, or borrowed and pinned) instead of pushed.
+bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry);
+
+// PushCallOperand with the value (or the placeholder) handed back in
+// `*entry` instead of pushed; false, with nothing to release, when the
+// call or its resolution fails.
+bool CallOperandEntry(InterpContext* cx, TokenNode* open, EvalEntry* entry);
+
 // Resolves the call at `open` to its function: by name when it is a
 // TOK_CALL_OPEN (which becomes a TOK_CALL_RESOLVED), and again when its
 // function was replaced or removed. False (1403 raised) when no function

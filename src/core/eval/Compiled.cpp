@@ -477,11 +477,11 @@ Got CallNode(const Node& node, InterpContext* cx, bool* ran, Item* out) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         return GotFailed;
     }
-    EvalStack stack;
-    if (!PushCallOperand(cx, stack, node.token))
+    EvalEntry entry;
+    if (!CallOperandEntry(cx, node.token, &entry))
         return GotFailed;
     cx->errorToken = node.after;
-    SetEntry(out, stack.Take());
+    SetEntry(out, entry);
     return GotDone;
 }
 
@@ -1067,11 +1067,7 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
 }
 
 // The form of the argument at `first`, compiled the first time.
-const Unit* ArgumentUnit(TokenNode* first, TokenNode* close) {
-    bool compiled;
-    const Unit* unit = KeptUnit(first, UnitArgument, &compiled);
-    if (compiled)
-        return unit;
+[[gnu::noinline]] const Unit* CompileArgument(TokenNode* first, TokenNode* close) {
     Compiler compiler(first);
     uint16_t root = compiler.Expression(0);
     TokenNode* stop = compiler.At();
@@ -1087,6 +1083,12 @@ const Unit* ArgumentUnit(TokenNode* first, TokenNode* close) {
     made->end = stop;
     made->calls = compiler.Calls();
     return Keep(first, made, false);
+}
+
+[[gnu::always_inline]] inline const Unit* ArgumentUnit(TokenNode* first, TokenNode* close) {
+    bool compiled;
+    const Unit* unit = KeptUnit(first, UnitArgument, &compiled);
+    return compiled ? unit : CompileArgument(first, close);
 }
 
 } // namespace
@@ -1204,6 +1206,23 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
         return false;
     *position = StepPast(unit, cx);
     SetResult(cx, NewIntValue(number), ResultKind::New);
+    return true;
+}
+
+bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position) {
+    if (!CompiledOn)
+        return false;
+    bool compiled;
+    const Unit* unit = KeptUnit(token, UnitReturn, &compiled);
+    if (!compiled) {
+        TokenNode* first = NextSignificant(token);
+        if (!first)
+            return false;
+        unit = CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON);
+    }
+    if (!unit)
+        return false;
+    *position = StepPast(unit, cx);
     return true;
 }
 

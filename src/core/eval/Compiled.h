@@ -52,6 +52,11 @@ bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index);
 // and `*position` after the semicolon.
 bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
 
+// `return E;` at `token` passed over without executing it: true with
+// `*position` after the semicolon when E has a compiled form (its end is
+// known), false with nothing done.
+bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
+
 // A call argument at `*at` that is computed (never a variable, which is
 // passed by reference): its value as a new temporary, `*at` on the comma or
 // the closing parenthesis `close`; null with nothing done.

@@ -406,6 +406,8 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     TokenNode* token = *position;
     if (executing && RunCompiledReturn(cx, token, position))
         return cx->runState == RunState::Normal ? uint16_t(OutReturn) : RunStateOutcome(cx);
+    if (!executing && SkipCompiledReturn(cx, token, position))
+        return Finished(mask);
     TokenNode* at = Step(token, cx);
     bool failed = false;
     if (ShortCutsOn && PlainReturn(cx, at, executing, position, &failed)) {
