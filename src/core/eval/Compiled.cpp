@@ -80,6 +80,7 @@ struct Unit {
     uint16_t target;    // of a statement: a variable or element node
     uint16_t root;      // the expression (a statement's source; none for ++ and --)
     bool calls;         // the code calls: it runs by CallValue, never by the walk once a call ran
+    bool general;       // a statement that CallValue can finish (calls, or a variable target)
     TokenNode* opToken; // of a statement with calls: its assignment operator, or null
     TokenNode* end;     // the token the code ends at
     // Where stepping past `end` lands (StepToken): the position, and the
@@ -424,6 +425,59 @@ bool PrivateInteger(const Item& operand) {
 
 Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out);
 
+// A float scalar of its own, or an integer: its number as Compute reads it.
+bool RealOf(const Item& item, double* number, bool* real) {
+    *real = false;
+    if (item.whole) {
+        *number = item.number;
+        return true;
+    }
+    Value* value = item.entry.value;
+    if (!value)
+        return false;
+    if (int32_t* slot = IntegerSlot(value)) {
+        *number = *slot;
+        return true;
+    }
+    const DataBlock* block = value->block;
+    if (value->IsElement() || block->type != TypeFloat || block->dimensions != 0)
+        return false;
+    *number = block->storage.floatValue;
+    *real = true;
+    return true;
+}
+
+// A binary operator on numbers of which at least one is a float, as
+// Compute does it: + - * / in doubles (a zero divisor is the general
+// path's error), a comparison an integer by the order of the two doubles.
+// False for anything else (% refuses floats: the general path raises).
+bool RealResult(TokenCode code, const Item& a, const Item& b, double* real, int32_t* truth) {
+    double x;
+    double y;
+    bool realA;
+    bool realB;
+    if (!RealOf(a, &x, &realA) || !RealOf(b, &y, &realB) || !(realA || realB))
+        return false;
+    int32_t order = x < y ? -1 : x > y ? 1 : 0;
+    switch (code) {
+    case TOK_ADD: *real = x + y; return true;
+    case TOK_SUB: *real = x - y; return true;
+    case TOK_MUL: *real = x * y; return true;
+    case TOK_DIV:
+        if (y == 0.0)
+            return false;
+        *real = x / y;
+        return true;
+    case TOK_EQ: *truth = order == 0; return true;
+    case TOK_NE: *truth = order != 0; return true;
+    case TOK_LT: *truth = order < 0; return true;
+    case TOK_LE: *truth = order <= 0; return true;
+    case TOK_GT: *truth = order > 0; return true;
+    case TOK_GE: *truth = order >= 0; return true;
+    default: return false;
+    }
+}
+
 // The walk's operator on the entries on `stack` (the operator between two
 // values, or before one), its value taken into `out`.
 Got Apply(InterpContext* cx, EvalStack& stack, TokenNode* after, Item* out) {
@@ -440,6 +494,24 @@ Got Apply(InterpContext* cx, EvalStack& stack, TokenNode* after, Item* out) {
 // the operand of an operator: with a prefix operator waiting, the walk
 // takes the operand with its [ ] and . and nothing after it.
 Got WalkLeaf(const Node& node, InterpContext* cx, Item* out) {
+    if (node.kind == NodeGlobal) {
+        // A global or literal: the token's own value, as the walk pushes it.
+        SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Token, node.value, node.token});
+        return GotDone;
+    }
+    if (node.kind == NodeLocal) {
+        cx->errorToken = node.token;
+        Value* local = ExistingLocal(cx->locals, node.slot);
+        if (!local && !(local = LocalSlot(cx, node.slot)))
+            return GotFailed;
+        if (!RoomForBinding(local)) [[unlikely]] {
+            RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+            return GotFailed;
+        }
+        PinValue(local);
+        SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr});
+        return GotDone;
+    }
     EvalStack stack;
     stack.PushOperator(TOK_NOT);
     TokenNode* at = node.token;
@@ -515,6 +587,17 @@ Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, It
             Drop(b);
             SetWhole(out, number);
         }
+        return GotDone;
+    }
+    double real;
+    if (RealResult(node.op, a, b, &real, &number)) {
+        Drop(a);
+        Drop(b);
+        if (PrecedenceClass(node.op) == PrecedenceClass(TOK_EQ) ||
+            PrecedenceClass(node.op) == PrecedenceClass(TOK_LT))
+            SetWhole(out, number);
+        else
+            SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Owned, NewFloatValue(real), nullptr});
         return GotDone;
     }
     EvalStack stack;
@@ -626,8 +709,10 @@ bool GiveFreshNumber(Value* variable, int32_t number) {
 }
 
 // A statement with calls: `E;`, or `v op= E` with v a variable, as the walk
-// runs it (the variable, then E, then the operator).
-Got RunCallStatement(const Unit* unit, InterpContext* cx) {
+// runs it (the variable, then E, then the operator); also a statement
+// without calls whose whole-number form did not run (`ran` set: every node
+// then completes as the walk would).
+Got RunCallStatement(const Unit* unit, InterpContext* cx, bool ran) {
     const Node* nodes = unit->nodes;
     const Node* target = unit->target == NoNode ? nullptr : &nodes[unit->target];
     if (target && target->kind == NodeLocal) {
@@ -635,7 +720,6 @@ Got RunCallStatement(const Unit* unit, InterpContext* cx) {
         if (local && !RoomForBinding(local))
             return GotNothing; // the walk raises as it pushes the variable
     }
-    bool ran = false;
     Item source;
     Got got = CallValue(nodes, unit->root, cx, &ran, &source);
     if (got != GotDone || !target) {
@@ -1012,6 +1096,12 @@ const Unit* CompileStatement(TokenNode* first) {
     Unit* unit = MakeUnit(UnitStatement, nodes);
     unit->calls = calls;
     unit->opToken = opToken;
+    // Without calls, `v op= E` with v a variable is finished node by node
+    // when its whole-number form does not run (a float, a string, ...).
+    unit->general =
+        calls ||
+        (opToken && (nodes[target].kind == NodeLocal ||
+                     (nodes[target].kind == NodeGlobal && nodes[target].value->IsLvalue())));
     unit->plain = PlainOperator(op);
     unit->op = op;
     unit->target = target;
@@ -1046,7 +1136,7 @@ void StatementEnd(const Unit* unit, InterpContext* cx, TokenNode** position) {
 // truth): false with nothing done, else true once it ran, the run state
 // telling whether it failed.
 bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool group, bool* truth) {
-    bool ran = false;
+    bool ran = !unit->calls; // without calls: the whole-number form did not run
     Item value;
     Got got = CallValue(unit->nodes, unit->root, cx, &ran, &value);
     *truth = false;
@@ -1117,9 +1207,9 @@ int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     const Unit* unit = KeptUnit(first, UnitStatement, &compiled);
     if (!compiled)
         unit = CompileStatement(first);
-    if (!unit || unit->kind != UnitStatement || !unit->calls)
+    if (!unit || unit->kind != UnitStatement || !unit->general)
         return 0;
-    Got got = RunCallStatement(unit, cx);
+    Got got = RunCallStatement(unit, cx, !unit->calls);
     if (got == GotNothing)
         return 0;
     if (got == GotFailed)
@@ -1136,11 +1226,11 @@ bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* tr
     const Unit* unit = KeptUnit(open, UnitGroupCondition, &compiled);
     if (!compiled)
         unit = CompileExpression(open, UnitGroupCondition, NextSignificant(open), open->partner, 0);
-    if (unit && unit->calls)
-        return CallTruth(unit, cx, position, true, truth);
-    int32_t number;
-    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit)
         return false;
+    int32_t number;
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
+        return CallTruth(unit, cx, position, true, truth);
     *truth = number != 0;
     *position = StepPast(unit, cx);
     return true;
@@ -1154,11 +1244,11 @@ bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth) 
     const Unit* unit = KeptUnit(first, UnitCondition, &compiled);
     if (!compiled)
         unit = CompileExpression(first, UnitCondition, first, nullptr, TOK_SEMICOLON);
-    if (unit && unit->calls)
-        return CallTruth(unit, cx, position, false, truth);
-    int32_t number;
-    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit)
         return false;
+    int32_t number;
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
+        return CallTruth(unit, cx, position, false, truth);
     *truth = number != 0;
     cx->errorToken = unit->end;
     *position = unit->end;
@@ -1189,8 +1279,11 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
             return false;
         unit = CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON);
     }
-    if (unit && unit->calls) {
-        bool ran = false;
+    if (!unit)
+        return false;
+    int32_t number;
+    if (unit->calls || !IntegerOperand(unit->nodes, unit->root, cx, &number)) {
+        bool ran = !unit->calls; // without calls: the whole-number form did not run
         Item value;
         Got got = CallValue(unit->nodes, unit->root, cx, &ran, &value);
         if (got == GotNothing)
@@ -1201,9 +1294,6 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
         }
         return true;
     }
-    int32_t number;
-    if (!unit || !IntegerOperand(unit->nodes, unit->root, cx, &number))
-        return false;
     *position = StepPast(unit, cx);
     SetResult(cx, NewIntValue(number), ResultKind::New);
     return true;
@@ -1246,12 +1336,10 @@ int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close
     if (!unit)
         return 0;
     Item value;
-    if (!unit->calls) {
-        if (!IntegerOperand(unit->nodes, unit->root, cx, &value.number))
-            return 0;
+    if (!unit->calls && IntegerOperand(unit->nodes, unit->root, cx, &value.number)) {
         value.whole = true;
     } else {
-        bool ran = false;
+        bool ran = !unit->calls; // without calls: the whole-number form did not run
         Got got = CallValue(unit->nodes, unit->root, cx, &ran, &value);
         if (got != GotDone)
             return got == GotNothing ? 0 : -1;
