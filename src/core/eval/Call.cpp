@@ -427,20 +427,6 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     return result != nullptr;
 }
 
-bool CallOperandEntry(InterpContext* cx, TokenNode* open, EvalEntry* entry) {
-    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) && !ResolveCall(cx, open))
-        return false;
-    bool returned = CallWritten(cx, open, entry);
-    if (cx->runState != RunState::Normal) {
-        if (returned && entry->ownership != Ownership::Token)
-            ReleaseEntry(*entry);
-        return false;
-    }
-    if (!returned) // void: using it raises 1608
-        *entry = EvalEntry{TOK_VALUE, Ownership::Owned, NewValue(TypeUndefined, 0), nullptr};
-    return true;
-}
-
 bool ResolveCall(InterpContext* cx, TokenNode* open) {
     if (open->code == TOK_CALL_OPEN) {
         FunctionDef* function = FindFunction(cx, open->operand.text, true);

@@ -379,12 +379,12 @@ struct Item {
     bool whole;
 };
 
-void Drop(const Item& operand) {
+[[gnu::always_inline]] inline void Drop(const Item& operand) {
     if (!operand.whole && operand.entry.ownership != Ownership::Token)
         ReleaseEntry(operand.entry);
 }
 
-bool WholeOf(const Item& operand, int32_t* number) {
+[[gnu::always_inline]] inline bool WholeOf(const Item& operand, int32_t* number) {
     if (operand.whole) {
         *number = operand.number;
         return true;
@@ -418,7 +418,7 @@ void PushOperand(const Item& operand) {
 
 // An owned integer temporary that nobody else sees, which may take a result
 // in place of a new value.
-bool PrivateInteger(const Item& operand) {
+[[gnu::always_inline]] inline bool PrivateInteger(const Item& operand) {
     return !operand.whole && operand.entry.ownership == Ownership::Owned &&
            IsPrivateInteger(operand.entry.value);
 }
@@ -559,12 +559,16 @@ Got CallNode(const Node& node, InterpContext* cx, bool* ran, Item* out) {
 
 Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, Item* out) {
     Item a;
-    Got got = node.deferLeft ? Reference(nodes[node.a], cx, *ran, &a)
-                             : CallValue(nodes, node.a, cx, ran, &a);
+    const Node& left = nodes[node.a];
+    Got got = node.deferLeft          ? Reference(left, cx, *ran, &a)
+              : left.kind == NodeCall ? CallNode(left, cx, ran, &a)
+                                      : CallValue(nodes, node.a, cx, ran, &a);
     if (got != GotDone)
         return got;
     Item b;
-    got = CallValue(nodes, node.b, cx, ran, &b);
+    const Node& right = nodes[node.b];
+    got = right.kind == NodeCall ? CallNode(right, cx, ran, &b)
+                                 : CallValue(nodes, node.b, cx, ran, &b);
     if (got != GotDone) {
         Drop(a);
         return got;
