@@ -73,19 +73,6 @@ constexpr uint32_t EarlyLocals = 8;
     }
 }
 
-// An argument that is a single literal, global or existing local directly
-// before its comma or the closing parenthesis; null for anything else.
-Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
-    if (at->code != TOK_VALUE && at->code != TOK_LOCAL)
-        return nullptr;
-    TokenNode* next = at->next;
-    if (next != close && (!next || next->code != TOK_ARG_COMMA))
-        return nullptr;
-    if (at->code == TOK_VALUE)
-        return at->operand.value;
-    return ExistingLocal(cx->locals, at->operand.slot);
-}
-
 // The binding that makes each argument of a call an Lvalue (a parameter) for
 // as long as the call runs. EvaluateCall gives it to a temporary (a copy or
 // a computed value, which no one but the list sees) as it pushes it, and
@@ -360,37 +347,17 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
         }
         bool passed = true;
         EvalEntry computed;
-        Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr;
-        int compiled = plain ? 0 : RunCompiledArgumentEntry(cx, &at, close, &computed);
+        int compiled = RunCompiledArgumentEntry(cx, &at, close, &computed);
         if (compiled > 0 && computed.ownership == Ownership::Owned && !computed.value->IsLvalue() &&
             !computed.value->isLiteralText) {
             PushBoundArgument(&list, computed.value); // a temporary: already the copy
+        } else if (compiled > 0 && !byValue && computed.ownership == Ownership::Borrowed &&
+                   computed.value->IsLvalue()) {
+            PushPinnedArgument(&list, computed.value); // a variable, by reference
+            shared = true;
         } else if (compiled) {
             passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
             shared |= passed && list.owned[list.count - 1] != OwnedEntry;
-        } else if (plain) {
-            // As Evaluate would push it: the token's own value or the
-            // local, borrowed.
-            bool local = at->code == TOK_LOCAL;
-            at = at->next;
-            cx->errorToken = at;
-            if (byValue || !plain->IsLvalue()) {
-                Value* copy = CopyOfNumber(plain);
-                if (!copy)
-                    copy = CopyArgument(cx, plain);
-                passed = copy != nullptr;
-                if (passed)
-                    PushBoundArgument(&list, copy);
-            } else if (local) {
-                PinValue(plain);
-                PushPinnedArgument(&list, plain);
-                shared = true;
-            } else {
-                PushArgument(&list, plain, false);
-                shared = true;
-            }
-            if (passed && at == close)
-                break;
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;

@@ -81,6 +81,7 @@ struct Unit {
     uint16_t root;      // the expression (a statement's source; none for ++ and --)
     bool calls;         // the code calls: it runs by CallValue, never by the walk once a call ran
     bool general;       // a statement that CallValue can finish (calls, or a variable target)
+    bool leaf;          // an argument that is a variable, element, member or literal alone
     TokenNode* opToken; // of a statement with calls: its assignment operator, or null
     TokenNode* end;     // the token the code ends at
     // Where stepping past `end` lands (StepToken): the position, and the
@@ -109,6 +110,17 @@ constexpr int DeepestNesting = 256;
 // operators compute them, and become integers only beside one.
 bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool* byte);
 
+// A byte scalar of its own (a character literal, a variable holding one):
+// it computes as a byte, as a stored byte of a string does.
+[[gnu::noinline]] bool ByteScalar(Value* value, int32_t* out, bool* byte) {
+    const DataBlock* block = value->block;
+    if (value->IsElement() || block->type != TypeByte || block->dimensions != 0)
+        return false;
+    *out = block->storage.byteValue;
+    *byte = true;
+    return true;
+}
+
 // Whole, with the operands that need no node of their own read in place.
 [[gnu::always_inline]] inline bool Operand(const Node* nodes, uint16_t at, InterpContext* cx,
                                            int32_t* out, bool* byte) {
@@ -122,7 +134,7 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         Value* value = VariableOf(node, cx);
         int32_t* slot = value ? IntegerSlot(value) : nullptr;
         if (!slot)
-            return false;
+            return value && ByteScalar(value, out, byte);
         *out = *slot;
         *byte = false;
         return true;
@@ -228,7 +240,7 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         Value* value = VariableOf(node, cx);
         int32_t* slot = value ? IntegerSlot(value) : nullptr;
         if (!slot)
-            return false;
+            return value && ByteScalar(value, out, byte);
         *out = *slot;
         return true;
     }
@@ -424,6 +436,7 @@ void PushOperand(const Item& operand) {
 }
 
 Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out);
+inline Got NodeValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out);
 
 // A float scalar of its own, or an integer: its number as Compute reads it.
 bool RealOf(const Item& item, double* number, bool* real) {
@@ -575,7 +588,7 @@ Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, It
     }
     int32_t x;
     int32_t y;
-    int32_t number;
+    int32_t number = 0;
     if (WholeOf(a, &x) && WholeOf(b, &y) && WholeResult(node.op, x, y, &number)) {
         // A returned integer takes the result in place.
         if (PrivateInteger(a)) {
@@ -593,7 +606,7 @@ Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, It
         }
         return GotDone;
     }
-    double real;
+    double real = 0;
     if (RealResult(node.op, a, b, &real, &number)) {
         Drop(a);
         Drop(b);
@@ -674,7 +687,10 @@ Got PrefixValue(const Node* nodes, const Node& node, InterpContext* cx, bool* ra
 // with nothing done; from then on every node completes as the walk would.
 Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out) {
     const Node& node = nodes[at];
-    if (!node.calls) {
+    // Once a call ran a variable is taken as the walk takes it, borrowed:
+    // its number is read from it where one is needed.
+    bool variable = node.kind == NodeLocal || node.kind == NodeGlobal;
+    if (!node.calls && !(*ran && variable)) {
         int32_t number;
         bool byte;
         if (Whole(nodes, at, cx, &number, &byte) && !byte) {
@@ -684,6 +700,14 @@ Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item
         if (!*ran)
             return GotNothing;
     }
+    return NodeValue(nodes, at, cx, ran, out);
+}
+
+// CallValue without the whole-number try first: for code whose whole-number
+// form has just failed, every node completed as the walk would.
+[[gnu::always_inline]] inline Got NodeValue(const Node* nodes, uint16_t at, InterpContext* cx,
+                                            bool* ran, Item* out) {
+    const Node& node = nodes[at];
     switch (node.kind) {
     case NodeConstant: SetWhole(out, node.slot); return GotDone;
     case NodeGlobal:
@@ -725,7 +749,7 @@ Got RunCallStatement(const Unit* unit, InterpContext* cx, bool ran) {
             return GotNothing; // the walk raises as it pushes the variable
     }
     Item source;
-    Got got = CallValue(nodes, unit->root, cx, &ran, &source);
+    Got got = (unit->calls ? CallValue : NodeValue)(nodes, unit->root, cx, &ran, &source);
     if (got != GotDone || !target) {
         if (got == GotDone)
             Drop(source);
@@ -1142,7 +1166,7 @@ void StatementEnd(const Unit* unit, InterpContext* cx, TokenNode** position) {
 bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool group, bool* truth) {
     bool ran = !unit->calls; // without calls: the whole-number form did not run
     Item value;
-    Got got = CallValue(unit->nodes, unit->root, cx, &ran, &value);
+    Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
     *truth = false;
     if (got == GotNothing)
         return false;
@@ -1165,15 +1189,16 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
     Compiler compiler(first);
     uint16_t root = compiler.Expression(0);
     TokenNode* stop = compiler.At();
-    // A variable, element or literal alone goes the walk's way: a
-    // variable is passed by reference, whatever it holds.
     bool ends = stop && (stop == close || stop->code == TOK_ARG_COMMA);
-    if (root == NoNode || !ends || compiler.IsTarget(root)) {
+    if (root == NoNode || !ends) {
         Refuse(first, compiler.Unbound());
         return nullptr;
     }
     Unit* made = MakeUnit(UnitArgument, compiler.Nodes());
     made->root = root;
+    // A variable, element or member alone is passed by reference, whatever
+    // it holds: the walk's operand of it, never its number.
+    made->leaf = compiler.IsTarget(root);
     made->end = stop;
     made->calls = compiler.Calls();
     return Keep(first, made, false);
@@ -1289,7 +1314,7 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
     if (unit->calls || !IntegerOperand(unit->nodes, unit->root, cx, &number)) {
         bool ran = !unit->calls; // without calls: the whole-number form did not run
         Item value;
-        Got got = CallValue(unit->nodes, unit->root, cx, &ran, &value);
+        Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
         if (got == GotNothing)
             return false;
         if (got == GotDone) {
@@ -1325,7 +1350,7 @@ Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close) 
         return nullptr;
     const Unit* unit = ArgumentUnit(*at, close);
     int32_t number;
-    if (!unit || unit->calls || !IntegerOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit || unit->calls || unit->leaf || !IntegerOperand(unit->nodes, unit->root, cx, &number))
         return nullptr;
     cx->errorToken = unit->end;
     *at = unit->end;
@@ -1340,11 +1365,22 @@ int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close
     if (!unit)
         return 0;
     Item value;
-    if (!unit->calls && IntegerOperand(unit->nodes, unit->root, cx, &value.number)) {
+    if (unit->leaf) {
+        const Node& leaf = unit->nodes[unit->root];
+        Value* local = leaf.kind == NodeLocal ? ExistingLocal(cx->locals, leaf.slot) : nullptr;
+        if (local && RoomForBinding(local)) {
+            // An existing local, borrowed as the walk borrows it.
+            PinValue(local);
+            SetEntry(&value, EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr});
+        } else if (leaf.kind == NodeConstant)
+            SetWhole(&value, leaf.slot); // a copy of the literal
+        else if (WalkLeaf(leaf, cx, &value) != GotDone)
+            return -1;
+    } else if (!unit->calls && IntegerOperand(unit->nodes, unit->root, cx, &value.number)) {
         value.whole = true;
     } else {
         bool ran = !unit->calls; // without calls: the whole-number form did not run
-        Got got = CallValue(unit->nodes, unit->root, cx, &ran, &value);
+        Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
         if (got != GotDone)
             return got == GotNothing ? 0 : -1;
     }

@@ -349,36 +349,6 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     return OutGoto;
 }
 
-// `return x;` with x a single literal, global or existing local directly
-// before the semicolon, or `return a op b;` of two such integers: x is read
-// in place (or, when walking without executing, passed over) and a op b
-// computed as Evaluate would, without a stack entry. False (nothing done)
-// for anything else, a string literal included. Flattened, so that the
-// pair's short path stays inline however large the statement loop grows.
-[[gnu::flatten]] bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing,
-                                  TokenNode** position, bool* failed) {
-    if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
-        return false;
-    TokenNode* after = at->next;
-    if (!after)
-        return false;
-    if (after->code != TOK_SEMICOLON)
-        return false;
-    Value* value = nullptr;
-    if (executing) {
-        value =
-            at->code == TOK_VALUE ? at->operand.value : ExistingLocal(cx->locals, at->operand.slot);
-        if (!value || value->isLiteralText)
-            return false;
-    }
-    cx->errorToken = after;
-    *position = Step(after, cx);
-    if (executing && at->code == TOK_LOCAL && ReturnOwnArgument(cx, at->operand.slot, value))
-        return true;
-    *failed = executing && !SetResult(cx, value, ResultKind::Copy);
-    return true;
-}
-
 // The value that a return statement's expression left on `stack` becomes
 // the call's result. False when the copy cannot be made.
 bool ReturnValue(InterpContext* cx, EvalStack& stack) {
@@ -409,12 +379,6 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     if (!executing && SkipCompiledReturn(cx, token, position))
         return Finished(mask);
     TokenNode* at = Step(token, cx);
-    bool failed = false;
-    if (ShortCutsOn && PlainReturn(cx, at, executing, position, &failed)) {
-        if (failed)
-            return RunStateOutcome(cx);
-        return executing ? uint16_t(OutReturn) : Finished(mask);
-    }
     EvalStack stack;
     bool produced = false;
     bool ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
