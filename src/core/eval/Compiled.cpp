@@ -58,7 +58,10 @@ struct Node {
     TokenNode* after;
     bool calls;
     bool deferLeft;
+    // Up to a power of two, so that a node's address is its index shifted.
+    uint8_t padding[14] = {};
 };
+static_assert(sizeof(Node) == 64);
 
 // What a compiled form is compiled for; the token that keeps it is the
 // first of the code, except for a return (its return token) and a group
