@@ -59,7 +59,7 @@ struct Node {
     bool calls;
     bool deferLeft;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[14] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 14 : 34] = {};
 };
 static_assert(sizeof(Node) == 64);
 
