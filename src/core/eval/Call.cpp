@@ -73,19 +73,6 @@ constexpr uint32_t EarlyLocals = 8;
     }
 }
 
-// An argument that is a single literal, global or existing local directly
-// before its comma or the closing parenthesis; null for anything else.
-Value* PlainArgument(InterpContext* cx, TokenNode* at, TokenNode* close) {
-    if (at->code != TOK_VALUE && at->code != TOK_LOCAL)
-        return nullptr;
-    TokenNode* next = at->next;
-    if (next != close && (!next || next->code != TOK_ARG_COMMA))
-        return nullptr;
-    if (at->code == TOK_VALUE)
-        return at->operand.value;
-    return ExistingLocal(cx->locals, at->operand.slot);
-}
-
 // The binding that makes each argument of a call an Lvalue (a parameter) for
 // as long as the call runs. EvaluateCall gives it to a temporary (a copy or
 // a computed value, which no one but the list sees) as it pushes it, and
@@ -175,10 +162,37 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
     return copy;
 }
 
+// An argument's value, as the stack of its evaluation held it, pushed on
+// the list by value or by reference (a temporary bound, see
+// PushBoundArgument); the list takes the entry over. False when it cannot
+// be copied (the error is raised).
+bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
+    Value* value = entry.value;
+    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        PushBoundArgument(list, value);
+    } else if (byValue || !value->IsLvalue()) {
+        Value* copy = CopyArgument(cx, value);
+        if (entry.ownership != Ownership::Token)
+            ReleaseEntry(entry);
+        if (!copy)
+            return false;
+        PushBoundArgument(list, copy);
+    } else if (entry.ownership == Ownership::Borrowed) {
+        // By reference. An element reference is a handle of its own,
+        // which the list takes over; variables stay their owners'.
+        PushPinnedArgument(list, value); // the stack's pin goes with it
+    } else if (entry.ownership == Ownership::Owned) {
+        PushBoundArgument(list, value);
+    } else {
+        PushArgument(list, value, false);
+    }
+    return true;
+}
+
 // Any other argument: evaluated on a stack of its own up to its comma or
-// the closing parenthesis, then pushed on the list by value or by
-// reference (a temporary bound, see PushBoundArgument). False when it does not evaluate (1501) or
-// cannot be copied.
+// the closing parenthesis, then passed (PassArgumentEntry). False when it
+// does not evaluate (1501) or cannot be copied.
 bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
                            int number, bool byValue) {
     EvalStack argument;
@@ -186,28 +200,7 @@ bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, Tok
     bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
     if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
         return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-    Value* value = argument.TopValue();
-    if (!value->IsLvalue() && !value->isLiteralText &&
-        argument.At(1).ownership == Ownership::Owned) {
-        // A temporary that nobody else holds is already the copy.
-        PushBoundArgument(list, argument.Take().value);
-    } else if (byValue || !value->IsLvalue()) {
-        Value* copy = CopyArgument(cx, value);
-        if (!copy)
-            return false;
-        PushBoundArgument(list, copy);
-    } else {
-        // By reference. An element reference is a handle of its own,
-        // which the list takes over; variables stay their owners'.
-        EvalEntry entry = argument.Take();
-        if (entry.ownership == Ownership::Borrowed)
-            PushPinnedArgument(list, entry.value); // the stack's pin goes with it
-        else if (entry.ownership == Ownership::Owned)
-            PushBoundArgument(list, entry.value);
-        else
-            PushArgument(list, entry.value, false);
-    }
-    return true;
+    return PassArgumentEntry(cx, list, argument.Take(), byValue);
 }
 
 // RunScriptFunction, inline in RunCall: a call of a script function then
@@ -329,6 +322,14 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 }
 
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
+    EvalEntry entry;
+    if (!CallWritten(cx, callToken, &entry))
+        return false;
+    evalArena.Push() = entry; // pinned already when borrowed
+    return true;
+}
+
+bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     TokenNode* close = callToken->partner;
     ArgList list;
     bool shared = false; // a variable among the arguments (BindSharedArguments)
@@ -345,31 +346,18 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
             return false;
         }
         bool passed = true;
-        if (Value* computed = RunCompiledArgument(cx, &at, close)) {
-            PushBoundArgument(&list, computed); // a temporary: already the copy
-        } else if (Value* plain = ShortCutsOn ? PlainArgument(cx, at, close) : nullptr) {
-            // As Evaluate would push it: the token's own value or the
-            // local, borrowed.
-            bool local = at->code == TOK_LOCAL;
-            at = at->next;
-            cx->errorToken = at;
-            if (byValue || !plain->IsLvalue()) {
-                Value* copy = CopyOfNumber(plain);
-                if (!copy)
-                    copy = CopyArgument(cx, plain);
-                passed = copy != nullptr;
-                if (passed)
-                    PushBoundArgument(&list, copy);
-            } else if (local) {
-                PinValue(plain);
-                PushPinnedArgument(&list, plain);
-                shared = true;
-            } else {
-                PushArgument(&list, plain, false);
-                shared = true;
-            }
-            if (passed && at == close)
-                break;
+        EvalEntry computed;
+        int compiled = RunCompiledArgumentEntry(cx, &at, close, &computed);
+        if (compiled > 0 && computed.ownership == Ownership::Owned && !computed.value->IsLvalue() &&
+            !computed.value->isLiteralText) {
+            PushBoundArgument(&list, computed.value); // a temporary: already the copy
+        } else if (compiled > 0 && !byValue && computed.ownership == Ownership::Borrowed &&
+                   computed.value->IsLvalue()) {
+            PushPinnedArgument(&list, computed.value); // a variable, by reference
+            shared = true;
+        } else if (compiled) {
+            passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
+            shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;
@@ -396,8 +384,12 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
         RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
         result = nullptr;
     }
-    if (result)
-        stack.PushValue(result, owned ? Ownership::Owned : Ownership::Borrowed);
+    if (result) {
+        if (!owned)
+            PinValue(result);
+        *entry =
+            EvalEntry{TOK_VALUE, owned ? Ownership::Owned : Ownership::Borrowed, result, nullptr};
+    }
     ClearBoundArgList(&list);
     return result != nullptr;
 }

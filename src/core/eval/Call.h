@@ -38,11 +38,32 @@ bool CallWithList(Value** result, ArgList* list, FunctionDef* function, InterpCo
 // the returned value onto `stack`. Returns whether a value was pushed.
 bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
 
+// EvaluateCall with the returned value handed back in `*entry` as the stack
+// would hold it (owned, or borrowed and pinned) instead of pushed.
+bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry);
+
 // Resolves the call at `open` to its function: by name when it is a
 // TOK_CALL_OPEN (which becomes a TOK_CALL_RESOLVED), and again when its
 // function was replaced or removed. False (1403 raised) when no function
 // has the name.
 bool ResolveCall(InterpContext* cx, TokenNode* open);
+
+// PushCallOperand with the value (or the placeholder) handed back in
+// `*entry` instead of pushed; false, with nothing to release, when the
+// call or its resolution fails.
+inline bool CallOperandEntry(InterpContext* cx, TokenNode* open, EvalEntry* entry) {
+    if ((open->code == TOK_CALL_OPEN || open->operand.function->detached) && !ResolveCall(cx, open))
+        return false;
+    bool returned = CallWritten(cx, open, entry);
+    if (cx->runState != RunState::Normal) {
+        if (returned && entry->ownership != Ownership::Token)
+            ReleaseEntry(*entry);
+        return false;
+    }
+    if (!returned) // void: using it raises 1608
+        *entry = EvalEntry{TOK_VALUE, Ownership::Owned, NewValue(TypeUndefined, 0), nullptr};
+    return true;
+}
 
 // The call operand at `open` (TOK_CALL_OPEN or TOK_CALL_RESOLVED), executed:
 // resolved when it needs it, evaluated, and its value pushed, or a

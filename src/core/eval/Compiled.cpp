@@ -1,10 +1,15 @@
 #include "core/eval/Compiled.h"
 
 #include "base/Memory.h"
+#include "core/eval/Call.h"
+#include "core/eval/Errors.h"
+#include "core/eval/EvalStack.h"
+#include "core/eval/Expression.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
 #include "core/eval/Result.h"
 #include "core/eval/ShortCuts.h"
+#include "core/eval/StackCheck.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
@@ -32,6 +37,7 @@ enum NodeKind : uint8_t {
     NodeAnd,           // && and ||: `b` only when `a` does not decide
     NodeOr,
     NodePrefix, // `op` (! ~ + -) on `a`
+    NodeCall,   // the call written at `token`, its arguments passed as the walk passes them
 };
 
 struct Node {
@@ -42,7 +48,20 @@ struct Node {
     int32_t slot;
     Value* value;
     const char* name;
+    // For the nodes of code with calls (see CallValue): a leaf's first
+    // token, an operator's token or the call's opening token; the token
+    // the walk stands on once the node's operand is complete; whether a
+    // call is among the node's operands; and, for a binary operator
+    // whose right operand calls, that its left operand, a variable, is
+    // read only after it as the walk reads it.
+    TokenNode* token;
+    TokenNode* after;
+    bool calls;
+    bool deferLeft;
+    // Up to a power of two, so that a node's address is its index shifted.
+    uint8_t padding[sizeof(void*) == 8 ? 14 : 34] = {};
 };
+static_assert(sizeof(Node) == 64);
 
 // What a compiled form is compiled for; the token that keeps it is the
 // first of the code, except for a return (its return token) and a group
@@ -55,17 +74,19 @@ enum UnitKind : uint8_t {
     UnitIndex,
     UnitReturn,
     UnitArgument,
-    UnitCall,    // `f(...);`: a statement that is one call
-    UnitSetCall, // `v op= f(...);`: a call's value given to a variable
 };
 
 struct Unit {
     UnitKind kind;
-    TokenCode op;    // of a statement: the assignment, TOK_INC or TOK_DEC
-    TokenCode plain; // the operator of a compound assignment
-    uint16_t target; // of a statement: a variable or element node
-    uint16_t root;   // the expression (a statement's source; none for ++ and --)
-    TokenNode* end;  // the token the code ends at
+    TokenCode op;       // of a statement: the assignment, TOK_INC or TOK_DEC
+    TokenCode plain;    // the operator of a compound assignment
+    uint16_t target;    // of a statement: a variable or element node
+    uint16_t root;      // the expression (a statement's source; none for ++ and --)
+    bool calls;         // the code calls: it runs by CallValue, never by the walk once a call ran
+    bool general;       // a statement that CallValue can finish (calls, or a variable target)
+    bool leaf;          // an argument that is a variable, element, member or literal alone
+    TokenNode* opToken; // of a statement with calls: its assignment operator, or null
+    TokenNode* end;     // the token the code ends at
     // Where stepping past `end` lands (StepToken): the position, and the
     // current token it leaves (null when it leaves it alone). Tokens do not
     // move once a body has run, so this is found once.
@@ -92,6 +113,17 @@ constexpr int DeepestNesting = 256;
 // operators compute them, and become integers only beside one.
 bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool* byte);
 
+// A byte scalar of its own (a character literal, a variable holding one):
+// it computes as a byte, as a stored byte of a string does.
+[[gnu::noinline]] bool ByteScalar(Value* value, int32_t* out, bool* byte) {
+    const DataBlock* block = value->block;
+    if (value->IsElement() || block->type != TypeByte || block->dimensions != 0)
+        return false;
+    *out = block->storage.byteValue;
+    *byte = true;
+    return true;
+}
+
 // Whole, with the operands that need no node of their own read in place.
 [[gnu::always_inline]] inline bool Operand(const Node* nodes, uint16_t at, InterpContext* cx,
                                            int32_t* out, bool* byte) {
@@ -105,7 +137,7 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         Value* value = VariableOf(node, cx);
         int32_t* slot = value ? IntegerSlot(value) : nullptr;
         if (!slot)
-            return false;
+            return value && ByteScalar(value, out, byte);
         *out = *slot;
         *byte = false;
         return true;
@@ -211,7 +243,7 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         Value* value = VariableOf(node, cx);
         int32_t* slot = value ? IntegerSlot(value) : nullptr;
         if (!slot)
-            return false;
+            return value && ByteScalar(value, out, byte);
         *out = *slot;
         return true;
     }
@@ -273,6 +305,7 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         *out = static_cast<int32_t>(*byte ? result & 0xFF : result);
         return true;
     }
+    case NodeCall: return false; // CallValue calls
     }
     return false;
 }
@@ -337,6 +370,466 @@ bool RunStatement(const Unit* unit, InterpContext* cx) {
     return true;
 }
 
+// --- Code with calls ----------------------------------------------------------------
+//
+// A call has effects, so once one has run the walk may not run the code
+// again. Code with calls is therefore run node by node (CallValue): a
+// node whose operands are whole numbers computes as above; any other
+// value is combined by the walk's own operator (ApplyOperator) on the
+// entries the walk would hold, and a leaf that is no whole number is
+// evaluated by the walk alone (WalkLeaf), each with the current token
+// where the walk has it. Only until the first call has run may a node
+// still give up with nothing done (the walk then runs the whole code).
+
+enum Got : uint8_t {
+    GotNothing, // nothing has happened: the walk may run the code
+    GotFailed,  // the error is raised (or the run state is no longer Normal)
+    GotDone,
+};
+
+// A node's value: a whole number, or an entry as the walk's stack holds it.
+struct Item {
+    EvalEntry entry;
+    int32_t number;
+    bool whole;
+};
+
+[[gnu::always_inline]] inline void Drop(const Item& operand) {
+    if (!operand.whole && operand.entry.ownership != Ownership::Token)
+        ReleaseEntry(operand.entry);
+}
+
+[[gnu::always_inline]] inline bool WholeOf(const Item& operand, int32_t* number) {
+    if (operand.whole) {
+        *number = operand.number;
+        return true;
+    }
+    int32_t* slot = operand.entry.value ? IntegerSlot(operand.entry.value) : nullptr;
+    if (!slot)
+        return false;
+    *number = *slot;
+    return true;
+}
+
+void SetWhole(Item* out, int32_t number) {
+    out->whole = true;
+    out->number = number;
+}
+
+void SetEntry(Item* out, const EvalEntry& entry) {
+    out->whole = false;
+    out->entry = entry;
+}
+
+// Puts the operand on top of the arena (the current frame), as the walk's
+// stack would hold it; the frame takes it over.
+void PushOperand(const Item& operand) {
+    if (operand.whole)
+        evalArena.Push() =
+            EvalEntry{TOK_VALUE, Ownership::Owned, NewIntValue(operand.number), nullptr};
+    else
+        evalArena.Push() = operand.entry;
+}
+
+// An owned integer temporary that nobody else sees, which may take a result
+// in place of a new value.
+[[gnu::always_inline]] inline bool PrivateInteger(const Item& operand) {
+    return !operand.whole && operand.entry.ownership == Ownership::Owned &&
+           IsPrivateInteger(operand.entry.value);
+}
+
+Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out);
+inline Got NodeValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out);
+
+// A float scalar of its own, or an integer: its number as Compute reads it.
+bool RealOf(const Item& item, double* number, bool* real) {
+    *real = false;
+    if (item.whole) {
+        *number = item.number;
+        return true;
+    }
+    Value* value = item.entry.value;
+    if (!value)
+        return false;
+    if (int32_t* slot = IntegerSlot(value)) {
+        *number = *slot;
+        return true;
+    }
+    const DataBlock* block = value->block;
+    if (value->IsElement() || block->type != TypeFloat || block->dimensions != 0)
+        return false;
+    *number = block->storage.floatValue;
+    *real = true;
+    return true;
+}
+
+// A binary operator on numbers of which at least one is a float, as
+// Compute does it: + - * / in doubles (a zero divisor is the general
+// path's error), a comparison an integer by the order of the two doubles.
+// False for anything else (% refuses floats: the general path raises).
+bool RealResult(TokenCode code, const Item& a, const Item& b, double* real, int32_t* truth) {
+    double x;
+    double y;
+    bool realA;
+    bool realB;
+    if (!RealOf(a, &x, &realA) || !RealOf(b, &y, &realB) || !(realA || realB))
+        return false;
+    int32_t order = x < y ? -1 : x > y ? 1 : 0;
+    switch (code) {
+    case TOK_ADD: *real = x + y; return true;
+    case TOK_SUB: *real = x - y; return true;
+    case TOK_MUL: *real = x * y; return true;
+    case TOK_DIV:
+        if (y == 0.0)
+            return false;
+        *real = x / y;
+        return true;
+    case TOK_EQ: *truth = order == 0; return true;
+    case TOK_NE: *truth = order != 0; return true;
+    case TOK_LT: *truth = order < 0; return true;
+    case TOK_LE: *truth = order <= 0; return true;
+    case TOK_GT: *truth = order > 0; return true;
+    case TOK_GE: *truth = order >= 0; return true;
+    default: return false;
+    }
+}
+
+// The walk's operator on the entries on `stack` (the operator between two
+// values, or before one), its value taken into `out`.
+Got Apply(InterpContext* cx, EvalStack& stack, TokenNode* after, Item* out) {
+    cx->errorToken = after;
+    if (!ApplyOperator(cx, stack)) {
+        RaiseError(cx, ErrorNumber::None);
+        return GotFailed;
+    }
+    SetEntry(out, stack.Take());
+    return GotDone;
+}
+
+// A variable, literal, element or member evaluated by the walk alone, as
+// the operand of an operator: with a prefix operator waiting, the walk
+// takes the operand with its [ ] and . and nothing after it.
+Got WalkLeaf(const Node& node, InterpContext* cx, Item* out) {
+    if (node.kind == NodeGlobal) {
+        // A global or literal: the token's own value, as the walk pushes it.
+        SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Token, node.value, node.token});
+        return GotDone;
+    }
+    if (node.kind == NodeLocal) {
+        cx->errorToken = node.token;
+        Value* local = ExistingLocal(cx->locals, node.slot);
+        if (!local && !(local = LocalSlot(cx, node.slot)))
+            return GotFailed;
+        if (!RoomForBinding(local)) [[unlikely]] {
+            RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+            return GotFailed;
+        }
+        PinValue(local);
+        SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr});
+        return GotDone;
+    }
+    EvalStack stack;
+    stack.PushOperator(TOK_NOT);
+    TokenNode* at = node.token;
+    cx->errorToken = at;
+    bool produced = false;
+    if (!Evaluate(cx, stack, &at, nullptr, &produced, true, false, false) || !produced) {
+        RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
+        return GotFailed;
+    }
+    SetEntry(out, stack.Take());
+    return GotDone;
+}
+
+// The variable to the left of an operator whose right operand calls, as the
+// walk pushes it: its value is read only when the operator applies.
+Got Reference(const Node& node, InterpContext* cx, bool ran, Item* out) {
+    if (ran)
+        return WalkLeaf(node, cx, out);
+    if (node.kind == NodeGlobal) {
+        SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Token, node.value, node.token});
+        return GotDone;
+    }
+    Value* local = ExistingLocal(cx->locals, node.slot);
+    if (!local || !RoomForBinding(local))
+        return GotNothing; // the walk makes it, or raises
+    PinValue(local);
+    SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr});
+    return GotDone;
+}
+
+Got CallNode(const Node& node, InterpContext* cx, bool* ran, Item* out) {
+    *ran = true;
+    cx->errorToken = node.token;
+    if (StackTooLow()) [[unlikely]] {
+        RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+        return GotFailed;
+    }
+    EvalEntry entry;
+    if (!CallOperandEntry(cx, node.token, &entry))
+        return GotFailed;
+    cx->errorToken = node.after;
+    SetEntry(out, entry);
+    return GotDone;
+}
+
+Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, Item* out) {
+    Item a;
+    const Node& left = nodes[node.a];
+    Got got = node.deferLeft          ? Reference(left, cx, *ran, &a)
+              : left.kind == NodeCall ? CallNode(left, cx, ran, &a)
+                                      : CallValue(nodes, node.a, cx, ran, &a);
+    if (got != GotDone)
+        return got;
+    Item b;
+    const Node& right = nodes[node.b];
+    got = right.kind == NodeCall ? CallNode(right, cx, ran, &b)
+                                 : CallValue(nodes, node.b, cx, ran, &b);
+    if (got != GotDone) {
+        Drop(a);
+        return got;
+    }
+    int32_t x;
+    int32_t y;
+    int32_t number = 0;
+    if (WholeOf(a, &x) && WholeOf(b, &y) && WholeResult(node.op, x, y, &number)) {
+        // A returned integer takes the result in place.
+        if (PrivateInteger(a)) {
+            a.entry.value->block->storage.intValue = number;
+            Drop(b);
+            *out = a;
+        } else if (PrivateInteger(b)) {
+            b.entry.value->block->storage.intValue = number;
+            Drop(a);
+            *out = b;
+        } else {
+            Drop(a);
+            Drop(b);
+            SetWhole(out, number);
+        }
+        return GotDone;
+    }
+    double real = 0;
+    if (RealResult(node.op, a, b, &real, &number)) {
+        Drop(a);
+        Drop(b);
+        if (PrecedenceClass(node.op) == PrecedenceClass(TOK_EQ) ||
+            PrecedenceClass(node.op) == PrecedenceClass(TOK_LT))
+            SetWhole(out, number);
+        else
+            SetEntry(out, EvalEntry{TOK_VALUE, Ownership::Owned, NewFloatValue(real), nullptr});
+        return GotDone;
+    }
+    EvalStack stack;
+    PushOperand(a);
+    stack.PushToken(node.token);
+    PushOperand(b);
+    return Apply(cx, stack, node.after, out);
+}
+
+// The truth of an operand, as the walk's TruthOf takes it with the current
+// token at `token`.
+bool TruthOfOperand(const Item& operand, InterpContext* cx, TokenNode* token, bool* truth) {
+    int32_t number;
+    if (WholeOf(operand, &number)) {
+        *truth = number != 0;
+        return true;
+    }
+    cx->errorToken = token;
+    return Truth(operand.entry.value, cx, truth);
+}
+
+Got Logical(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, Item* out) {
+    Item a;
+    Got got = CallValue(nodes, node.a, cx, ran, &a);
+    if (got != GotDone)
+        return got;
+    bool truth = false;
+    bool known = TruthOfOperand(a, cx, node.token, &truth);
+    Drop(a);
+    if (!known)
+        return GotFailed;
+    if (truth != (node.kind == NodeOr)) {
+        Item b;
+        got = CallValue(nodes, node.b, cx, ran, &b);
+        if (got != GotDone)
+            return got;
+        known = TruthOfOperand(b, cx, node.after, &truth);
+        Drop(b);
+        if (!known)
+            return GotFailed;
+    }
+    SetWhole(out, truth ? 1 : 0);
+    return GotDone;
+}
+
+Got PrefixValue(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, Item* out) {
+    Item a;
+    Got got = CallValue(nodes, node.a, cx, ran, &a);
+    if (got != GotDone)
+        return got;
+    int32_t number;
+    if (WholeOf(a, &number)) {
+        uint32_t value = static_cast<uint32_t>(number);
+        uint32_t result = node.op == TOK_NOT       ? uint32_t(value == 0)
+                          : node.op == TOK_BIT_NOT ? ~value
+                          : node.op == TOK_MINUS   ? 0u - value
+                                                   : value;
+        Drop(a);
+        SetWhole(out, static_cast<int32_t>(result));
+        return GotDone;
+    }
+    EvalStack stack;
+    stack.PushToken(node.token);
+    PushOperand(a);
+    return Apply(cx, stack, node.after, out);
+}
+
+// The value of node `at` of code with calls. `*ran` tells whether a call of
+// the code has run: until then a value that is no whole number gives up
+// with nothing done; from then on every node completes as the walk would.
+Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item* out) {
+    const Node& node = nodes[at];
+    // Once a call ran a variable is taken as the walk takes it, borrowed:
+    // its number is read from it where one is needed.
+    bool variable = node.kind == NodeLocal || node.kind == NodeGlobal;
+    if (!node.calls && !(*ran && variable)) {
+        int32_t number;
+        bool byte;
+        if (Whole(nodes, at, cx, &number, &byte) && !byte) {
+            SetWhole(out, number);
+            return GotDone;
+        }
+        if (!*ran)
+            return GotNothing;
+    }
+    return NodeValue(nodes, at, cx, ran, out);
+}
+
+// CallValue without the whole-number try first: for code whose whole-number
+// form has just failed, every node completed as the walk would.
+[[gnu::always_inline]] inline Got NodeValue(const Node* nodes, uint16_t at, InterpContext* cx,
+                                            bool* ran, Item* out) {
+    const Node& node = nodes[at];
+    switch (node.kind) {
+    case NodeConstant: SetWhole(out, node.slot); return GotDone;
+    case NodeGlobal:
+    case NodeLocal:
+    case NodeElement:
+    case NodeMember:
+    case NodeElementMember: return WalkLeaf(node, cx, out);
+    case NodeCall: return CallNode(node, cx, ran, out);
+    case NodeBinary: return Binary(nodes, node, cx, ran, out);
+    case NodeAnd:
+    case NodeOr: return Logical(nodes, node, cx, ran, out);
+    case NodePrefix: return PrefixValue(nodes, node, cx, ran, out);
+    }
+    return GotFailed;
+}
+
+// A fresh variable (undefined, no array) that `v = E` makes a whole number.
+bool GiveFreshNumber(Value* variable, int32_t number) {
+    DataBlock* block = variable->block;
+    if (block->type != TypeUndefined || block->dimensions != 0 || variable->IsElement())
+        return false;
+    block->type = TypeInteger;
+    block->elementSize = ElementSizeOf(TypeInteger);
+    block->storage.floatValue = 0;
+    block->storage.intValue = number;
+    return true;
+}
+
+// A statement with calls: `E;`, or `v op= E` with v a variable, as the walk
+// runs it (the variable, then E, then the operator); also a statement
+// without calls whose whole-number form did not run (`ran` set: every node
+// then completes as the walk would).
+Got RunCallStatement(const Unit* unit, InterpContext* cx, bool ran) {
+    const Node* nodes = unit->nodes;
+    const Node* target = unit->target == NoNode ? nullptr : &nodes[unit->target];
+    if (target && target->kind == NodeLocal) {
+        Value* local = ExistingLocal(cx->locals, target->slot);
+        if (local && !RoomForBinding(local))
+            return GotNothing; // the walk raises as it pushes the variable
+    }
+    Item source;
+    Got got = (unit->calls ? CallValue : NodeValue)(nodes, unit->root, cx, &ran, &source);
+    if (got != GotDone || !target) {
+        if (got == GotDone)
+            Drop(source);
+        return got;
+    }
+    Value* variable = target->value;
+    if (target->kind == NodeLocal) {
+        variable = ExistingLocal(cx->locals, target->slot);
+        if (!variable) {
+            cx->errorToken = target->token;
+            variable = LocalSlot(cx, target->slot);
+            if (!variable) {
+                Drop(source);
+                return GotFailed;
+            }
+        }
+    }
+    int32_t* to = variable->IsLvalue() ? IntegerSlot(variable) : nullptr;
+    int32_t from;
+    if (WholeOf(source, &from)) {
+        int32_t number = from;
+        if (to && (unit->op == TOK_ASSIGN || WholeResult(unit->plain, *to, from, &number))) {
+            *to = number;
+            Drop(source);
+            return GotDone;
+        }
+        if (!to && unit->op == TOK_ASSIGN && variable->IsLvalue() &&
+            GiveFreshNumber(variable, from)) {
+            Drop(source);
+            return GotDone;
+        }
+    }
+    EvalStack stack;
+    if (target->kind == NodeLocal) {
+        if (!RoomForBinding(variable)) [[unlikely]] {
+            Drop(source);
+            RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
+            return GotFailed;
+        }
+        stack.PushValue(variable, Ownership::Borrowed);
+    } else {
+        stack.PushToken(target->token);
+    }
+    stack.PushToken(unit->opToken);
+    PushOperand(source);
+    Item result;
+    got = Apply(cx, stack, unit->end, &result);
+    if (got == GotDone)
+        Drop(result);
+    return got;
+}
+
+// The value of a return with calls becomes the call's result, as the
+// walk's return statement gives it.
+bool ReturnOperand(InterpContext* cx, const Item& operand) {
+    if (operand.whole)
+        return SetResult(cx, NewIntValue(operand.number), ResultKind::New);
+    const EvalEntry& entry = operand.entry;
+    Value* value = entry.value;
+    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned)
+        return SetResult(cx, value, ResultKind::New);
+    bool ok;
+    if (value->isLiteralText) {
+        // The caller gets a string of its own, never the literal.
+        Value* text = NewValue(TypeUndefined, 0);
+        ok = AssignText(text, cx, value);
+        if (ok)
+            SetResult(cx, text, ResultKind::New);
+        else
+            ReleaseValue(text);
+    } else {
+        ok = SetResult(cx, value, ResultKind::Copy);
+    }
+    Drop(operand);
+    return ok;
+}
+
 // --- Compiling ---------------------------------------------------------------------
 
 class Compiler {
@@ -345,6 +838,7 @@ public:
 
     TokenNode* At() const { return at_; }
     bool Unbound() const { return unbound_; }
+    bool Calls() const { return calls_; }
     std::vector<Node>& Nodes() { return nodes_; }
 
     // An expression up to the first operator of class `floor` or lower:
@@ -371,11 +865,21 @@ public:
                 kind = NodeOr;
             else
                 return NoNode; // ?:, member access, postfix steps: not compiled
+            TokenNode* opToken = at_;
             Step();
             uint16_t right = Expression(level);
             if (right == NoNode)
                 return NoNode;
-            left = Add({kind, code, left, right, 0, nullptr, nullptr});
+            NodeKind leftKind = nodes_[left].kind;
+            bool defer = kind == NodeBinary && nodes_[right].calls;
+            // An element or member to the left of a call is a handle the
+            // walk makes before the call and reads after it: the walk's.
+            if (defer && leftKind != NodeConstant && leftKind != NodeGlobal &&
+                leftKind != NodeLocal && !nodes_[left].calls && IsTarget(left))
+                return NoNode;
+            bool calls = nodes_[left].calls || nodes_[right].calls;
+            left = Add({kind, code, left, right, 0, nullptr, nullptr, opToken, at_, calls,
+                        defer && (leftKind == NodeGlobal || leftKind == NodeLocal)});
         }
         return left;
     }
@@ -399,14 +903,26 @@ public:
         case TOK_VALUE: {
             Value* value = token->operand.value;
             int32_t* number = value && !value->IsLvalue() ? IntegerSlot(value) : nullptr;
-            operand = number ? Add({NodeConstant, 0, NoNode, NoNode, *number, nullptr, nullptr})
-                             : Add({NodeGlobal, 0, NoNode, NoNode, 0, value, nullptr});
+            operand = number ? Add({NodeConstant, 0, NoNode, NoNode, *number, nullptr, nullptr,
+                                    token, nullptr, false, false})
+                             : Add({NodeGlobal, 0, NoNode, NoNode, 0, value, nullptr, token,
+                                    nullptr, false, false});
             Step();
             break;
         }
         case TOK_LOCAL:
-            operand = Add({NodeLocal, 0, NoNode, NoNode, token->operand.slot, nullptr, nullptr});
+            operand = Add({NodeLocal, 0, NoNode, NoNode, token->operand.slot, nullptr, nullptr,
+                           token, nullptr, false, false});
             Step();
+            break;
+        case TOK_CALL_OPEN:
+        case TOK_CALL_RESOLVED:
+            // The arguments are the call's own (EvaluateCall passes them).
+            at_ = token->partner;
+            Step();
+            operand =
+                Add({NodeCall, 0, NoNode, NoNode, 0, nullptr, nullptr, token, at_, true, false});
+            calls_ = true;
             break;
         case TOK_GROUP_OPEN: {
             TokenNode* close = token->partner;
@@ -427,7 +943,8 @@ public:
             uint16_t inner = Operand();
             if (inner == NoNode)
                 return NoNode;
-            return Add({NodePrefix, token->code, inner, NoNode, 0, nullptr, nullptr});
+            return Add({NodePrefix, token->code, inner, NoNode, 0, nullptr, nullptr, token, at_,
+                        nodes_[inner].calls, false});
         }
         default: return NoNode;
         }
@@ -442,7 +959,8 @@ public:
                     return NoNode;
                 Step();
                 if (variable) {
-                    operand = Add({NodeMember, 0, operand, NoNode, 0, nullptr, name});
+                    operand = Add({NodeMember, 0, operand, NoNode, 0, nullptr, name,
+                                   nodes_[operand].token, nullptr, false, false});
                 } else {
                     nodes_[operand].kind = NodeElementMember;
                     nodes_[operand].name = name;
@@ -454,10 +972,12 @@ public:
             TokenNode* close = at_->partner;
             Step();
             uint16_t index = Expression(0);
-            if (index == NoNode || at_ != close)
+            // An index that calls is the walk's (Index evaluates it).
+            if (index == NoNode || at_ != close || nodes_[index].calls)
                 return NoNode;
             Step();
-            operand = Add({NodeElement, 0, operand, index, 0, nullptr, nullptr});
+            operand = Add({NodeElement, 0, operand, index, 0, nullptr, nullptr,
+                           nodes_[operand].token, nullptr, false, false});
         }
         return operand;
     }
@@ -483,6 +1003,7 @@ private:
     TokenNode* at_;
     int depth_ = 0;
     bool unbound_ = false;
+    bool calls_ = false;
     std::vector<Node> nodes_;
 };
 
@@ -546,47 +1067,28 @@ const Unit* CompileExpression(TokenNode* key, UnitKind kind, TokenNode* first, T
     uint16_t root = compiler.Expression(0);
     TokenNode* stop = compiler.At();
     bool ends = stop && (end ? stop == end : stop->code == endCode);
-    if (root == NoNode || !ends)
+    if (root == NoNode || !ends || (kind == UnitIndex && compiler.Calls()))
         return Refuse(key, compiler.Unbound());
     Unit* unit = MakeUnit(kind, compiler.Nodes());
     unit->root = root;
+    unit->calls = compiler.Calls();
     unit->end = stop;
     FindAfter(unit, stop);
     return Keep(key, unit, false);
 }
 
-bool IsCallToken(const TokenNode* token) {
-    return token && (token->code == TOK_CALL_OPEN || token->code == TOK_CALL_RESOLVED);
-}
-
-bool IsStatementEnd(const TokenNode* token) {
-    return token && (token->code == TOK_SEMICOLON || token->code == TOK_GROUP_CLOSE);
-}
-
-// `f(...);` and `v op= f(...);` with v a variable, written without markers
-// between the tokens (CallStatement steps from token to token): the kind of
-// unit, or UnitRefused.
-UnitKind CallForm(const TokenNode* first) {
-    if (IsCallToken(first))
-        return IsStatementEnd(first->partner->next) ? UnitCall : UnitRefused;
-    const TokenNode* op = first->next;
-    if ((first->code != TOK_VALUE && first->code != TOK_LOCAL) || !op)
-        return UnitRefused;
-    bool set = PrecedenceClass(op->code) == PrecedenceClass(TOK_ASSIGN) && IsCallToken(op->next) &&
-               IsStatementEnd(op->next->partner->next);
-    return set ? UnitSetCall : UnitRefused;
-}
-
 // `v op= E`, `v++`, `++v` and the like, v a variable or `a[E]`, up to a
 // semicolon or (a for's increment) a closing parenthesis.
 const Unit* CompileStatement(TokenNode* first) {
-    if (UnitKind call = CallForm(first))
-        return Keep(first, MakeUnit(call, {}), false);
     Compiler compiler(first);
     TokenCode op = 0;
+    TokenNode* opToken = nullptr;
     uint16_t target = NoNode;
     uint16_t root = NoNode;
-    if (first->code == TOK_INC || first->code == TOK_DEC) {
+    if (first->code == TOK_CALL_OPEN || first->code == TOK_CALL_RESOLVED) {
+        // `f(...);` and other code that starts with a call, for its effects.
+        root = compiler.Expression(0);
+    } else if (first->code == TOK_INC || first->code == TOK_DEC) {
         op = first->code;
         compiler.Step();
         target = compiler.Operand();
@@ -600,6 +1102,7 @@ const Unit* CompileStatement(TokenNode* first) {
                 compiler.Step();
             } else if (PrecedenceClass(code) == PrecedenceClass(TOK_ASSIGN)) {
                 op = code;
+                opToken = after;
                 compiler.Step();
                 root = compiler.Expression(PrecedenceClass(TOK_ASSIGN));
                 if (root == NoNode)
@@ -609,9 +1112,27 @@ const Unit* CompileStatement(TokenNode* first) {
     }
     TokenNode* stop = compiler.At();
     bool ends = stop && (stop->code == TOK_SEMICOLON || stop->code == TOK_GROUP_CLOSE);
-    if (!op || !compiler.IsTarget(target) || !ends)
+    std::vector<Node>& nodes = compiler.Nodes();
+    bool calls = root != NoNode && nodes[root].calls;
+    // With calls the target is a variable (an element or member is a
+    // handle the walk makes before the calls) or there is none.
+    bool callForm =
+        calls && (target == NoNode
+                      ? !op
+                      : (nodes[target].kind == NodeLocal ||
+                         (nodes[target].kind == NodeGlobal && nodes[target].value->IsLvalue())));
+    bool plain = op && compiler.IsTarget(target) && !calls;
+    if (!(plain || callForm) || !ends)
         return Refuse(first, compiler.Unbound());
-    Unit* unit = MakeUnit(UnitStatement, compiler.Nodes());
+    Unit* unit = MakeUnit(UnitStatement, nodes);
+    unit->calls = calls;
+    unit->opToken = opToken;
+    // Without calls, `v op= E` with v a variable is finished node by node
+    // when its whole-number form does not run (a float, a string, ...).
+    unit->general =
+        calls ||
+        (opToken && (nodes[target].kind == NodeLocal ||
+                     (nodes[target].kind == NodeGlobal && nodes[target].value->IsLvalue())));
     unit->plain = PlainOperator(op);
     unit->op = op;
     unit->target = target;
@@ -629,18 +1150,72 @@ const Unit* CompileStatement(TokenNode* first) {
     return unit && unit->kind == kind ? unit : nullptr;
 }
 
+// The step past a statement's end: over its semicolon, or onto the closing
+// parenthesis of a for's increment.
+void StatementEnd(const Unit* unit, InterpContext* cx, TokenNode** position) {
+    TokenNode* end = unit->end;
+    if (end->code == TOK_SEMICOLON) {
+        *position = StepPast(unit, cx);
+    } else {
+        cx->errorToken = end;
+        *position = end;
+    }
+}
+
+// The truth of a condition with calls, the unit's end stepped past first
+// for a group (the walk steps past its parenthesis before it takes the
+// truth): false with nothing done, else true once it ran, the run state
+// telling whether it failed.
+bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool group, bool* truth) {
+    bool ran = !unit->calls; // without calls: the whole-number form did not run
+    Item value;
+    Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
+    *truth = false;
+    if (got == GotNothing)
+        return false;
+    if (got == GotDone) {
+        if (group) {
+            *position = StepPast(unit, cx);
+        } else {
+            cx->errorToken = unit->end;
+            *position = unit->end;
+        }
+        if (!TruthOfOperand(value, cx, cx->errorToken, truth))
+            *truth = false;
+        Drop(value);
+    }
+    return true;
+}
+
+// The form of the argument at `first`, compiled the first time.
+[[gnu::noinline]] const Unit* CompileArgument(TokenNode* first, TokenNode* close) {
+    Compiler compiler(first);
+    uint16_t root = compiler.Expression(0);
+    TokenNode* stop = compiler.At();
+    bool ends = stop && (stop == close || stop->code == TOK_ARG_COMMA);
+    if (root == NoNode || !ends) {
+        Refuse(first, compiler.Unbound());
+        return nullptr;
+    }
+    Unit* made = MakeUnit(UnitArgument, compiler.Nodes());
+    made->root = root;
+    // A variable, element or member alone is passed by reference, whatever
+    // it holds: the walk's operand of it, never its number.
+    made->leaf = compiler.IsTarget(root);
+    made->end = stop;
+    made->calls = compiler.Calls();
+    return Keep(first, made, false);
+}
+
+[[gnu::always_inline]] inline const Unit* ArgumentUnit(TokenNode* first, TokenNode* close) {
+    bool compiled;
+    const Unit* unit = KeptUnit(first, UnitArgument, &compiled);
+    return compiled ? unit : CompileArgument(first, close);
+}
+
 } // namespace
 
 bool CompiledFormsOn() { return CompiledOn; }
-
-int CompiledCallForm(TokenNode* first) {
-    if (!CompiledOn)
-        return 0;
-    const Unit* unit = static_cast<const Unit*>(first->compiled);
-    if (!unit)
-        unit = CompileStatement(first);
-    return !unit ? 0 : unit->kind == UnitCall ? 1 : unit->kind == UnitSetCall ? 2 : 0;
-}
 
 bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
@@ -650,16 +1225,29 @@ bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     const Unit* unit = KeptUnit(first, UnitStatement, &compiled);
     if (!compiled)
         unit = CompileStatement(first);
-    if (!unit || unit->kind != UnitStatement || !RunStatement(unit, cx))
+    if (!unit || unit->kind != UnitStatement || unit->calls || !RunStatement(unit, cx))
         return false;
-    TokenNode* end = unit->end;
-    if (end->code == TOK_SEMICOLON) {
-        *position = StepPast(unit, cx);
-    } else {
-        cx->errorToken = end;
-        *position = end;
-    }
+    StatementEnd(unit, cx, position);
     return true;
+}
+
+int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
+    if (!CompiledOn)
+        return 0;
+    TokenNode* first = *position;
+    bool compiled;
+    const Unit* unit = KeptUnit(first, UnitStatement, &compiled);
+    if (!compiled)
+        unit = CompileStatement(first);
+    if (!unit || unit->kind != UnitStatement || !unit->general)
+        return 0;
+    Got got = RunCallStatement(unit, cx, !unit->calls);
+    if (got == GotNothing)
+        return 0;
+    if (got == GotFailed)
+        return -1;
+    StatementEnd(unit, cx, position);
+    return 1;
 }
 
 bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
@@ -670,9 +1258,11 @@ bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* tr
     const Unit* unit = KeptUnit(open, UnitGroupCondition, &compiled);
     if (!compiled)
         unit = CompileExpression(open, UnitGroupCondition, NextSignificant(open), open->partner, 0);
-    int32_t number;
-    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit)
         return false;
+    int32_t number;
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
+        return CallTruth(unit, cx, position, true, truth);
     *truth = number != 0;
     *position = StepPast(unit, cx);
     return true;
@@ -686,9 +1276,11 @@ bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth) 
     const Unit* unit = KeptUnit(first, UnitCondition, &compiled);
     if (!compiled)
         unit = CompileExpression(first, UnitCondition, first, nullptr, TOK_SEMICOLON);
-    int32_t number;
-    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit)
         return false;
+    int32_t number;
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
+        return CallTruth(unit, cx, position, false, truth);
     *truth = number != 0;
     cx->errorToken = unit->end;
     *position = unit->end;
@@ -719,40 +1311,86 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
             return false;
         unit = CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON);
     }
-    int32_t number;
-    if (!unit || !IntegerOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit)
         return false;
+    int32_t number;
+    if (unit->calls || !IntegerOperand(unit->nodes, unit->root, cx, &number)) {
+        bool ran = !unit->calls; // without calls: the whole-number form did not run
+        Item value;
+        Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
+        if (got == GotNothing)
+            return false;
+        if (got == GotDone) {
+            *position = StepPast(unit, cx);
+            ReturnOperand(cx, value);
+        }
+        return true;
+    }
     *position = StepPast(unit, cx);
     SetResult(cx, NewIntValue(number), ResultKind::New);
+    return true;
+}
+
+bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position) {
+    if (!CompiledOn)
+        return false;
+    bool compiled;
+    const Unit* unit = KeptUnit(token, UnitReturn, &compiled);
+    if (!compiled) {
+        TokenNode* first = NextSignificant(token);
+        if (!first)
+            return false;
+        unit = CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON);
+    }
+    if (!unit)
+        return false;
+    *position = StepPast(unit, cx);
     return true;
 }
 
 Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close) {
     if (!CompiledOn)
         return nullptr;
-    TokenNode* first = *at;
-    bool compiled;
-    const Unit* unit = KeptUnit(first, UnitArgument, &compiled);
-    if (!compiled) {
-        Compiler compiler(first);
-        uint16_t root = compiler.Expression(0);
-        TokenNode* stop = compiler.At();
-        // A variable, element or literal alone goes the walk's way: a
-        // variable is passed by reference, whatever it holds.
-        bool ends = stop && (stop == close || stop->code == TOK_ARG_COMMA);
-        if (root == NoNode || !ends || compiler.IsTarget(root)) {
-            Refuse(first, compiler.Unbound());
-            return nullptr;
-        }
-        Unit* made = MakeUnit(UnitArgument, compiler.Nodes());
-        made->root = root;
-        made->end = stop;
-        unit = Keep(first, made, false);
-    }
+    const Unit* unit = ArgumentUnit(*at, close);
     int32_t number;
-    if (!unit || !IntegerOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit || unit->calls || unit->leaf || !IntegerOperand(unit->nodes, unit->root, cx, &number))
         return nullptr;
     cx->errorToken = unit->end;
     *at = unit->end;
     return NewIntValue(number);
+}
+
+int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close,
+                             EvalEntry* entry) {
+    if (!CompiledOn)
+        return 0;
+    const Unit* unit = ArgumentUnit(*at, close);
+    if (!unit)
+        return 0;
+    Item value;
+    if (unit->leaf) {
+        const Node& leaf = unit->nodes[unit->root];
+        Value* local = leaf.kind == NodeLocal ? ExistingLocal(cx->locals, leaf.slot) : nullptr;
+        if (local && RoomForBinding(local)) {
+            // An existing local, borrowed as the walk borrows it.
+            PinValue(local);
+            SetEntry(&value, EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr});
+        } else if (leaf.kind == NodeConstant)
+            SetWhole(&value, leaf.slot); // a copy of the literal
+        else if (WalkLeaf(leaf, cx, &value) != GotDone)
+            return -1;
+    } else if (!unit->calls && IntegerOperand(unit->nodes, unit->root, cx, &value.number)) {
+        value.whole = true;
+    } else {
+        bool ran = !unit->calls; // without calls: the whole-number form did not run
+        Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
+        if (got != GotDone)
+            return got == GotNothing ? 0 : -1;
+    }
+    cx->errorToken = unit->end;
+    *at = unit->end;
+    *entry = value.whole
+                 ? EvalEntry{TOK_VALUE, Ownership::Owned, NewIntValue(value.number), nullptr}
+                 : value.entry;
+    return 1;
 }

@@ -8,12 +8,16 @@
 // value is anything else (a float, a string, an undefined or fresh
 // variable, an element not stored yet, a zero divisor, ...) nothing has
 // happened yet and the general token walk runs the same tokens instead,
-// with all its conversions and errors. Code of any other form is refused
-// once, and the walk runs it every time.
+// with all its conversions and errors. Code with calls (a statement, a
+// condition, a return value or an argument) compiles too, each call a node
+// that calls as the walk does; once a call has run the code is finished
+// node by node with the walk's own operators, never by the walk again.
+// Code of any other form is refused once, and the walk runs it every time.
 #pragma once
 
 #include <cstdint>
 
+struct EvalEntry;
 struct InterpContext;
 struct TokenNode;
 struct Value;
@@ -27,10 +31,12 @@ bool CompiledFormsOn();
 // with nothing done.
 bool RunCompiledStatement(InterpContext* cx, TokenNode** position);
 
-// Whether the statement at `first` is one call, `f(...);` (1), or gives a
-// call's value to a variable, `v op= f(...);` (2), written without markers
-// between its tokens; 0 for any other statement.
-int CompiledCallForm(TokenNode* first);
+// The expression statement at `*position` when its code calls (`f(...);`,
+// `v op= E` with calls in E), executed: 1 when it ran (`*position` and the
+// current token moved as the walk moves them), 0 with nothing done, -1
+// when it failed with the error raised (the walk never runs it again once
+// a call ran). RunCompiledStatement leaves such statements to this.
+int RunCompiledCallStatement(InterpContext* cx, TokenNode** position);
 
 // The condition of if, while, do and switch: the group at `*position`.
 // True with `*truth` set when it ran, `*position` after the group.
@@ -46,7 +52,18 @@ bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index);
 // and `*position` after the semicolon.
 bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
 
+// `return E;` at `token` passed over without executing it: true with
+// `*position` after the semicolon when E has a compiled form (its end is
+// known), false with nothing done.
+bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
+
 // A call argument at `*at` that is computed (never a variable, which is
 // passed by reference): its value as a new temporary, `*at` on the comma or
 // the closing parenthesis `close`; null with nothing done.
 Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close);
+
+// RunCompiledArgument for any computed argument, calls included: 1 with
+// `*entry` the value as the walk's stack would hold it (a temporary, or a
+// reference a call returned), 0 with nothing done, -1 when it failed with
+// the error raised.
+int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close, EvalEntry* entry);

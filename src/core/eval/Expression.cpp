@@ -10,7 +10,6 @@
 #include "core/eval/EvalStack.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/LocalSlots.h"
-#include "core/eval/PlainValue.h"
 #include "core/eval/ShortCuts.h"
 #include "core/eval/StackCheck.h"
 #include "core/eval/Stepping.h"
@@ -333,43 +332,6 @@ int PendingClass(EvalStack& stack) {
     return pending ? PrecedenceClass(pending) : 0;
 }
 
-// The right operand of a binary operator when it is a single literal,
-// global or local that no operator after it takes away: pushed here as
-// Evaluate would push it, without a recursive Evaluate. False (nothing
-// done) for anything else.
-bool SimpleOperand(InterpContext* cx, EvalStack& stack, TokenCode op, TokenNode** position,
-                   TokenNode* stop) {
-    TokenNode* at = *position;
-    if (!at || at == stop || (at->code != TOK_VALUE && at->code != TOK_LOCAL))
-        return false;
-    TokenNode* next = at->next;
-    // Markers between them, or an operator that binds the operand more
-    // tightly (or a sign that the operator loop would make binary): the
-    // general path.
-    if (next && next->code <= LastMarkerCode)
-        return false;
-    if (next && IsOperator(next->code)) {
-        TokenCode code = next->code;
-        if (code == TOK_PLUS || code == TOK_MINUS || PrecedenceClass(code) > PrecedenceClass(op) ||
-            (code == TOK_ASSIGN && op == TOK_ASSIGN))
-            return false;
-    }
-    if (at->code == TOK_VALUE) {
-        stack.PushToken(at);
-    } else {
-        Value* local = ExistingLocal(cx->locals, at->operand.slot);
-        if (!local)
-            return false;
-        if (!RoomForBinding(local)) [[unlikely]]
-            return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
-        stack.PushValue(local, Ownership::Borrowed);
-    }
-    if (next)
-        cx->errorToken = next;
-    *position = next;
-    return true;
-}
-
 bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
                     bool execute) {
     TokenNode* op = *position;
@@ -385,7 +347,7 @@ bool BinaryOperator(InterpContext* cx, EvalStack& stack, TokenNode** position, T
             stack.PushPlaceholder();
         }
         at = Step(at->partner, cx);
-    } else if (!(ShortCutsOn && execute && SimpleOperand(cx, stack, op->code, &at, stop))) {
+    } else {
         bool produced = false;
         if (!Evaluate(cx, stack, &at, stop, &produced, execute, false, true) || !produced)
             return RaiseIfNormal(cx, ErrorNumber::ExpressionNotEvaluated);
@@ -455,57 +417,6 @@ bool OperandLoop(InterpContext* cx, EvalStack& stack, TokenNode** position, Toke
     return true;
 }
 
-// The quick test before PlainPair: a binary operator from | to % follows.
-bool MayBePlainPair(const TokenNode* first) {
-    const TokenNode* op = first->next;
-    if (!op)
-        return false;
-    int level = PrecedenceClass(op->code);
-    return level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL);
-}
-
-// `a op b` at the start of an operand, with a binary operator between two
-// plain integer operands (literals, globals, existing locals) written
-// without markers, that no operator after b takes b from and that the
-// operator waiting on the stack lets go first: its value pushed as the
-// operator loop would leave it, without the three entries in between.
-// False (nothing done) for anything else.
-bool PlainPair(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop) {
-    TokenNode* first = *position;
-    TokenNode* op = first->next;
-    if (!op || op == stop)
-        return false;
-    TokenCode code = op->code;
-    int level = PrecedenceClass(code);
-    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
-        return false;
-    TokenCode pending = stack.OperatorAt(1);
-    if (pending && PrecedenceClass(pending) >= level)
-        return false;
-    TokenNode* second = op->next;
-    if (!second || second == stop)
-        return false;
-    TokenNode* next = second->next;
-    if (!next || next->code <= LastMarkerCode)
-        return false;
-    if (IsOperator(next->code) &&
-        (next->code == TOK_PLUS || next->code == TOK_MINUS || PrecedenceClass(next->code) > level))
-        return false;
-    Value* left = PlainValue(cx, first);
-    int32_t* a = left ? IntegerSlot(left) : nullptr;
-    if (!a)
-        return false;
-    Value* right = PlainValue(cx, second);
-    int32_t* b = right ? IntegerSlot(right) : nullptr;
-    int32_t number;
-    if (!b || !WholeResult(code, *a, *b, &number))
-        return false;
-    stack.PushValue(NewIntValue(number), Ownership::Owned);
-    cx->errorToken = next;
-    *position = next;
-    return true;
-}
-
 } // namespace
 
 bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNode* stop,
@@ -522,8 +433,6 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
     bool ok = true;
     switch (at ? at->code : TokenCode(TOK_EMPTY)) {
     case TOK_VALUE:
-        if (ShortCutsOn && execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
-            break;
         if (execute)
             stack.PushToken(at);
         else
@@ -531,8 +440,6 @@ bool Evaluate(InterpContext* cx, EvalStack& stack, TokenNode** position, TokenNo
         at = Step(at, cx);
         break;
     case TOK_LOCAL:
-        if (ShortCutsOn && execute && MayBePlainPair(at) && PlainPair(cx, stack, &at, stop))
-            break;
         if (execute) {
             Value* local = ExistingLocal(cx->locals, at->operand.slot);
             if (!local && !(local = LocalSlot(cx, at->operand.slot)))

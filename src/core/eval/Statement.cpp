@@ -382,122 +382,6 @@ uint16_t GotoStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool w
     return OutGoto;
 }
 
-// `return x;` with x a single literal, global or existing local directly
-// before the semicolon, or `return a op b;` of two such integers: x is read
-// in place (or, when walking without executing, passed over) and a op b
-// computed as Evaluate would, without a stack entry. False (nothing done)
-// for anything else, a string literal included. Flattened, so that the
-// pair's short path stays inline however large the statement loop grows.
-[[gnu::flatten]] bool PlainReturn(InterpContext* cx, TokenNode* at, bool executing,
-                                  TokenNode** position, bool* failed) {
-    if (!at || (at->code != TOK_LOCAL && at->code != TOK_VALUE))
-        return false;
-    TokenNode* after = at->next;
-    if (!after)
-        return false;
-    if (after->code != TOK_SEMICOLON)
-        return false;
-    Value* value = nullptr;
-    if (executing) {
-        value =
-            at->code == TOK_VALUE ? at->operand.value : ExistingLocal(cx->locals, at->operand.slot);
-        if (!value || value->isLiteralText)
-            return false;
-    }
-    cx->errorToken = after;
-    *position = Step(after, cx);
-    if (executing && at->code == TOK_LOCAL && ReturnOwnArgument(cx, at->operand.slot, value))
-        return true;
-    *failed = executing && !SetResult(cx, value, ResultKind::Copy);
-    return true;
-}
-
-// One operand of a `return x op y;` that CallPairReturn takes: a call, or a
-// literal, global or local.
-bool IsPairOperand(const TokenNode* token) {
-    return token->code == TOK_CALL_RESOLVED || token->code == TOK_CALL_OPEN ||
-           token->code == TOK_VALUE || token->code == TOK_LOCAL;
-}
-
-// The token right after an operand that IsPairOperand took.
-TokenNode* AfterPairOperand(TokenNode* token) {
-    bool call = token->code == TOK_CALL_RESOLVED || token->code == TOK_CALL_OPEN;
-    return call ? token->partner->next : token->next;
-}
-
-// Pushes operand `at` as Evaluate pushes it; false when it fails (the error
-// is raised).
-bool PushPairOperand(InterpContext* cx, EvalStack& stack, TokenNode* at) {
-    if (at->code == TOK_CALL_RESOLVED || at->code == TOK_CALL_OPEN)
-        return PushCallOperand(cx, stack, at);
-    if (at->code == TOK_VALUE) {
-        stack.PushToken(at);
-        return true;
-    }
-    Value* local = ExistingLocal(cx->locals, at->operand.slot);
-    if (!local && !(local = LocalSlot(cx, at->operand.slot)))
-        return false;
-    if (!RoomForBinding(local)) [[unlikely]]
-        return RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
-    stack.PushValue(local, Ownership::Borrowed);
-    return true;
-}
-
-// `return x op y;` with a call on at least one side of a binary operator
-// from | to % (the other side a call, literal, global or local), written
-// without markers: the operands go on the stack and the operator is applied
-// exactly as the operator loop would do it, without the loop. False, with
-// nothing done, when the tokens have any other shape; else `*stack` holds
-// the value and `*position` and the current token are where Evaluate would
-// leave them.
-bool CallPairReturn(InterpContext* cx, EvalStack& stack, TokenNode* at, TokenNode** position,
-                    bool* ok) {
-    if (!IsPairOperand(at))
-        return false;
-    TokenNode* op = AfterPairOperand(at);
-    if (!op || op->code == TOK_PLUS || op->code == TOK_MINUS)
-        return false;
-    int level = PrecedenceClass(op->code);
-    if (level < PrecedenceClass(TOK_BIT_OR) || level > PrecedenceClass(TOK_MUL))
-        return false;
-    TokenNode* second = op->next;
-    if (!second || !IsPairOperand(second))
-        return false;
-    TokenNode* semicolon = AfterPairOperand(second);
-    if (!semicolon || semicolon->code != TOK_SEMICOLON)
-        return false;
-    if ((at->code == TOK_VALUE || at->code == TOK_LOCAL) &&
-        (second->code == TOK_VALUE || second->code == TOK_LOCAL))
-        return false; // PlainReturn's case, or the general path's
-    *ok = false;
-    if (!PushPairOperand(cx, stack, at))
-        return true;
-    cx->errorToken = op;
-    stack.PushToken(op);
-    cx->errorToken = second;
-    if (!PushPairOperand(cx, stack, second))
-        return true;
-    cx->errorToken = semicolon;
-    // Two integers with a temporary on the left, mostly two calls that
-    // returned numbers: what the operator's integer path does, taken here.
-    Value* left = stack.At(3).value;
-    int32_t* a = IntegerSlot(left);
-    int32_t* b = a ? IntegerSlot(stack.TopValue()) : nullptr;
-    int32_t number;
-    if (b && stack.At(3).ownership == Ownership::Owned && IsPrivateInteger(left) &&
-        WholeResult(op->code, *a, *b, &number)) {
-        *a = number;
-        stack.Pop();
-        stack.Pop();
-    } else if (!ApplyOperator(cx, stack)) {
-        RaiseError(cx, ErrorNumber::None);
-        return true;
-    }
-    *position = Step(semicolon, cx);
-    *ok = true;
-    return true;
-}
-
 // The value that a return statement's expression left on `stack` becomes
 // the call's result. False when the copy cannot be made.
 bool ReturnValue(InterpContext* cx, EvalStack& stack) {
@@ -524,23 +408,13 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     bool executing = Executing(run, walk);
     TokenNode* token = *position;
     if (executing && RunCompiledReturn(cx, token, position))
-        return OutReturn;
+        return cx->runState == RunState::Normal ? uint16_t(OutReturn) : RunStateOutcome(cx);
+    if (!executing && SkipCompiledReturn(cx, token, position))
+        return Finished(mask);
     TokenNode* at = Step(token, cx);
-    bool failed = false;
-    if (ShortCutsOn && PlainReturn(cx, at, executing, position, &failed)) {
-        if (failed)
-            return RunStateOutcome(cx);
-        return executing ? uint16_t(OutReturn) : Finished(mask);
-    }
     EvalStack stack;
-    bool ok = false;
-    if (ShortCutsOn && executing && at && CallPairReturn(cx, stack, at, position, &ok)) {
-        if (!ok || !ReturnValue(cx, stack))
-            return RunStateOutcome(cx);
-        return OutReturn;
-    }
     bool produced = false;
-    ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
+    bool ok = Evaluate(cx, stack, &at, nullptr, &produced, executing, true, true);
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     if (!ok) {
@@ -555,75 +429,6 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     return OutReturn;
 }
 
-// ApplyOperator for `v op= value` with the variable, the operator and the
-// value on `stack`: an integer variable given, increased or decreased by a
-// returned integer (a call's value, mostly) is done here exactly as the
-// operator's integer path does it.
-[[gnu::always_inline]] inline bool AssignCallValue(InterpContext* cx, EvalStack& stack,
-                                                   TokenCode code) {
-    Value* left = stack.At(3).value;
-    int32_t* to = IntegerSlot(left);
-    int32_t* from = to && left->IsLvalue() ? IntegerSlot(stack.TopValue()) : nullptr;
-    if (!from || (code != TOK_ASSIGN && code != TOK_ADD_ASSIGN && code != TOK_SUB_ASSIGN))
-        return ApplyOperator(cx, stack);
-    uint32_t a = static_cast<uint32_t>(*to);
-    uint32_t b = static_cast<uint32_t>(*from);
-    *to = static_cast<int32_t>(code == TOK_ASSIGN ? b : code == TOK_ADD_ASSIGN ? a + b : a - b);
-    stack.Pop();
-    stack.Pop();
-    return true;
-}
-
-// `v op= f(...);` and `f(...);` (or with the ) of a for's increment for the
-// semicolon), executed: the variable, the operator and the call's value go
-// on the stack and the operator is applied exactly as Evaluate would do it,
-// without its operand and operator loops, and the current token is moved
-// where Evaluate moves it. The tokens hold no markers (the shape has seen
-// them: CompiledCallForm), so each step lands on the next token.
-uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool assign) {
-    InterpContext* cx = run.cx;
-    TokenNode* start = *position;
-    TokenNode* call = start;
-    EvalStack stack;
-    bool ok = true;
-    if (assign) {
-        TokenNode* op = start->next;
-        call = op->next;
-        // The variable as Evaluate pushes it: a local is made when it is new.
-        if (start->code == TOK_VALUE) {
-            stack.PushToken(start);
-        } else {
-            Value* local = ExistingLocal(cx->locals, start->operand.slot);
-            if (!local && !(local = LocalSlot(cx, start->operand.slot)))
-                ok = false;
-            else if (!RoomForBinding(local)) [[unlikely]]
-                ok = RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
-            else
-                stack.PushValue(local, Ownership::Borrowed);
-        }
-        if (ok) {
-            cx->errorToken = op;
-            stack.PushToken(op);
-            cx->errorToken = call;
-        }
-    }
-    ok = ok && PushCallOperand(cx, stack, call);
-    TokenNode* end = call->partner->next;
-    if (ok) {
-        cx->errorToken = end;
-        if (assign && !AssignCallValue(cx, stack, start->next->code)) {
-            RaiseError(cx, ErrorNumber::None);
-            ok = false;
-        }
-    }
-    if (!ok || cx->runState != RunState::Normal) {
-        StatementNotEvaluated(cx, start);
-        return RunStateOutcome(cx);
-    }
-    *position = end->code == TOK_SEMICOLON ? Step(end, cx) : end;
-    return Finished(mask);
-}
-
 // The statement through Evaluate; out of line, so that the statement loop
 // carries no evaluation stack of its own.
 [[gnu::noinline]] uint16_t GeneralExpressionStatement(BodyRun& run, TokenNode** position,
@@ -631,8 +436,12 @@ uint16_t CallStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool a
     InterpContext* cx = run.cx;
     TokenNode* start = *position;
     if (Executing(run, walk)) {
-        if (int form = CompiledCallForm(start))
-            return CallStatement(run, position, mask, form == 2);
+        if (int ran = RunCompiledCallStatement(cx, position)) {
+            if (ran > 0)
+                return Finished(mask);
+            StatementNotEvaluated(cx, start);
+            return RunStateOutcome(cx);
+        }
     }
     TokenNode* at = start;
     EvalStack stack;
