@@ -58,8 +58,18 @@ struct Node {
     TokenNode* after;
     bool calls;
     bool deferLeft;
+    // The node's shape for the integer path (Fast), chosen once the code is
+    // compiled (Specialize).
+    uint8_t fast = 0;
+    // The operands `a` and `b` on that path, past operators that give an
+    // operand unchanged there (`x + 0`, `x * 1`, ...).
+    uint16_t fastA = 0;
+    uint16_t fastB = 0;
+    // A binary operator whose operands there are both constants or local
+    // slots: it computes without a call (FastLeaves).
+    bool fastLeaves = false;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[sizeof(void*) == 8 ? 14 : 34] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 7 : 27] = {};
 };
 static_assert(sizeof(Node) == 64);
 
@@ -92,6 +102,21 @@ struct Unit {
     // move once a body has run, so this is found once.
     TokenNode* after;
     TokenNode* afterMark;
+    // Where a statement's run leaves the position and the current token
+    // (null: left alone), found with `after`.
+    TokenNode* landing;
+    TokenNode* landingMark;
+    // Every node has an integer shape (Specialize) and the code does not
+    // call: a run tries the integer path first.
+    bool fast;
+    // A statement on that path: `fastRoot` its source (or, for `v = v op E`,
+    // E) past operators that give it unchanged; `fastStep` how the target's
+    // new number is made: by assigning (TOK_ASSIGN), by adding `fastConstant`
+    // (++, --, `v += c`, `v = v - c`, ...) when it is TOK_INC, else by the
+    // operator `fastStep` on the target and the source.
+    TokenCode fastStep;
+    uint16_t fastRoot;
+    int32_t fastConstant;
     uint16_t count;
     Node nodes[1];
 };
@@ -368,6 +393,415 @@ bool RunStatement(const Unit* unit, InterpContext* cx) {
         return false;
     *to = number;
     return true;
+}
+
+// --- The integer path ------------------------------------------------------------
+//
+// Most runs meet integers only: no byte, no float, nothing fresh. Each node
+// therefore also has a shape chosen once (Specialize) by which it computes
+// an integer with the operator decided, the operands read in place and no
+// byte tracking. Anything else (a byte, another type, a missing element, a
+// refused divisor) gives up; the code has no effect until its last step, so
+// the general nodes above then run it from its root, as before.
+
+enum FastKind : uint8_t {
+    FastNone, // no integer shape: the unit does not take this path
+    FastConstant,
+    FastSlot,     // a local slot (index 0 and up)
+    FastVariable, // a global or an argument
+    FastElement,
+    FastMember,
+    FastAdd,
+    FastSub,
+    FastMul,
+    FastDiv,
+    FastMod,
+    FastShl,
+    FastShr,
+    FastBitAnd,
+    FastBitOr,
+    FastBitXor,
+    FastEq,
+    FastNe,
+    FastLt,
+    FastLe,
+    FastGt,
+    FastGe,
+    FastAnd,
+    FastOr,
+    FastNot,
+    FastBitNot,
+    FastNegate,
+    FastLeft,  // gives `a` unchanged on this path (`x + 0`, `x * 1`, `+x`)
+    FastRight, // gives `b` unchanged (`0 + x`, `1 * x`)
+};
+
+// The integer held by local slot `slot`, when there is one.
+[[gnu::always_inline]] inline int32_t* SlotInteger(InterpContext* cx, int32_t slot) {
+    const LocalSlots* locals = cx->locals;
+    if (!locals || static_cast<uint32_t>(slot) >= locals->slotCount) [[unlikely]]
+        return nullptr;
+    Value* value = locals->slots[slot];
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out);
+bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out);
+
+[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                               int32_t* out) {
+    const Node& node = nodes[at];
+    if (node.fast == FastConstant) {
+        *out = node.slot;
+        return true;
+    }
+    if (node.fast == FastSlot) {
+        int32_t* slot = SlotInteger(cx, node.slot);
+        if (!slot)
+            return false;
+        *out = *slot;
+        return true;
+    }
+    if (node.fastLeaves)
+        return FastLeaves(nodes, node, cx, out);
+    return Fast(nodes, node, cx, out);
+}
+
+// The stored integer element that an element node names (ElementSlot with
+// an integer index).
+[[gnu::always_inline]] inline int32_t* FastElementSlot(const Node* nodes, const Node& node,
+                                                       InterpContext* cx) {
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement())
+        return nullptr;
+    int32_t index;
+    if (!FastOperand(nodes, node.fastB, cx, &index))
+        return nullptr;
+    return StoredIntegerElement(array, index);
+}
+
+[[gnu::always_inline]] inline bool Read(int32_t* slot, int32_t* out) {
+    if (!slot)
+        return false;
+    *out = *slot;
+    return true;
+}
+
+// A binary operator's whole-number result, as WholeResult gives it; false
+// for a divisor that the general path must refuse or treat apart.
+[[gnu::always_inline]] inline bool Arith(uint8_t kind, int32_t a, int32_t b, int32_t* out) {
+    uint32_t ua = static_cast<uint32_t>(a);
+    uint32_t ub = static_cast<uint32_t>(b);
+    uint32_t answer;
+    switch (kind) {
+    case FastAdd: answer = ua + ub; break;
+    case FastSub: answer = ua - ub; break;
+    case FastMul: answer = ua * ub; break;
+    case FastShl: answer = ua << (ub & 31); break;
+    case FastShr: answer = ua >> (ub & 31); break;
+    case FastBitAnd: answer = ua & ub; break;
+    case FastBitOr: answer = ua | ub; break;
+    case FastBitXor: answer = ua ^ ub; break;
+    case FastEq: answer = a == b; break;
+    case FastNe: answer = a != b; break;
+    case FastLt: answer = a < b; break;
+    case FastLe: answer = a <= b; break;
+    case FastGt: answer = a > b; break;
+    case FastGe: answer = a >= b; break;
+    case FastDiv:
+    case FastMod:
+        if (b == 0 || b == -1)
+            return false;
+        answer = static_cast<uint32_t>(kind == FastDiv ? a / b : a % b);
+        break;
+    default: return false;
+    }
+    *out = static_cast<int32_t>(answer);
+    return true;
+}
+
+// A constant or a local slot, read.
+[[gnu::always_inline]] inline bool Leaf(const Node& node, InterpContext* cx, int32_t* out) {
+    if (node.fast == FastConstant) {
+        *out = node.slot;
+        return true;
+    }
+    return Read(SlotInteger(cx, node.slot), out);
+}
+
+bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) {
+    int32_t a;
+    int32_t b;
+    return Leaf(nodes[node.fastA], cx, &a) && Leaf(nodes[node.fastB], cx, &b) &&
+           Arith(node.fast, a, b, out);
+}
+
+bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) {
+    int32_t a;
+    int32_t b;
+    switch (node.fast) {
+    case FastConstant: *out = node.slot; return true;
+    case FastSlot: return Read(SlotInteger(cx, node.slot), out);
+    case FastVariable: {
+        Value* value = VariableOf(node, cx);
+        return value && Read(IntegerSlot(value), out);
+    }
+    case FastElement: return Read(FastElementSlot(nodes, node, cx), out);
+    case FastMember: {
+        Value* member = MemberOf(nodes, node, cx);
+        return member && Read(IntegerSlot(member), out);
+    }
+    case FastAnd:
+    case FastOr:
+        if (!FastOperand(nodes, node.fastA, cx, &a))
+            return false;
+        if ((a != 0) == (node.fast == FastOr)) {
+            *out = a != 0;
+            return true;
+        }
+        if (!FastOperand(nodes, node.fastB, cx, &b))
+            return false;
+        *out = b != 0;
+        return true;
+    case FastNot:
+    case FastBitNot:
+    case FastNegate: {
+        if (!FastOperand(nodes, node.fastA, cx, &a))
+            return false;
+        uint32_t number = static_cast<uint32_t>(a);
+        uint32_t answer = node.fast == FastNot      ? uint32_t(number == 0)
+                          : node.fast == FastBitNot ? ~number
+                                                    : 0u - number;
+        *out = static_cast<int32_t>(answer);
+        return true;
+    }
+    default:
+        return node.fast >= FastAdd && node.fast <= FastGe &&
+               FastOperand(nodes, node.fastA, cx, &a) && FastOperand(nodes, node.fastB, cx, &b) &&
+               Arith(node.fast, a, b, out);
+    }
+}
+
+// The root's integer: by the integer path when the unit has it, else by
+// the general nodes (`integer`: a byte is refused, as for a value that
+// keeps its type; else a byte is taken as its number).
+[[gnu::always_inline]] inline bool RootNumber(const Unit* unit, InterpContext* cx, int32_t* out,
+                                              bool integer) {
+    if (unit->fast && FastOperand(unit->nodes, unit->fastRoot, cx, out)) [[likely]]
+        return true;
+    return integer ? IntegerOperand(unit->nodes, unit->root, cx, out)
+                   : NumberOperand(unit->nodes, unit->root, cx, out);
+}
+
+// RunStatement by the integer path: false with nothing done when it meets
+// anything else (RunStatement then runs it).
+[[gnu::always_inline]] inline bool FastStatement(const Unit* unit, InterpContext* cx) {
+    const Node* nodes = unit->nodes;
+    const Node& target = nodes[unit->target];
+    int32_t* to;
+    if (target.fast == FastSlot) {
+        const LocalSlots* locals = cx->locals;
+        if (!locals || static_cast<uint32_t>(target.slot) >= locals->slotCount) [[unlikely]]
+            return false;
+        Value* variable = locals->slots[target.slot];
+        if (!variable || !variable->IsLvalue())
+            return false;
+        to = IntegerSlot(variable);
+    } else if (target.fast == FastVariable) {
+        Value* variable = VariableOf(target, cx);
+        if (!variable || !variable->IsLvalue())
+            return false;
+        to = IntegerSlot(variable);
+    } else if (target.fast == FastElement) {
+        to = FastElementSlot(nodes, target, cx);
+    } else if (target.fast == FastMember) {
+        Value* member = MemberOf(nodes, target, cx);
+        to = member && member->IsLvalue() ? IntegerSlot(member) : nullptr;
+    } else {
+        return false;
+    }
+    if (!to)
+        return false;
+    int32_t number;
+    if (unit->fastStep == TOK_INC) {
+        number = static_cast<int32_t>(static_cast<uint32_t>(*to) +
+                                      static_cast<uint32_t>(unit->fastConstant));
+    } else if (unit->fastStep == TOK_ASSIGN) {
+        if (!FastOperand(nodes, unit->fastRoot, cx, &number))
+            return false;
+    } else {
+        int32_t source;
+        if (!FastOperand(nodes, unit->fastRoot, cx, &source) ||
+            !WholeResult(unit->fastStep, *to, source, &number))
+            return false;
+    }
+    *to = number;
+    return true;
+}
+
+FastKind BinaryShape(TokenCode op) {
+    switch (op) {
+    case TOK_ADD: return FastAdd;
+    case TOK_SUB: return FastSub;
+    case TOK_MUL: return FastMul;
+    case TOK_DIV: return FastDiv;
+    case TOK_MOD: return FastMod;
+    case TOK_SHL: return FastShl;
+    case TOK_SHR: return FastShr;
+    case TOK_BIT_AND: return FastBitAnd;
+    case TOK_BIT_OR: return FastBitOr;
+    case TOK_BIT_XOR: return FastBitXor;
+    case TOK_EQ: return FastEq;
+    case TOK_NE: return FastNe;
+    case TOK_LT: return FastLt;
+    case TOK_LE: return FastLe;
+    case TOK_GT: return FastGt;
+    case TOK_GE: return FastGe;
+    default: return FastNone;
+    }
+}
+
+// Node `at`, past the operators that give an operand unchanged.
+uint16_t Through(const Node* nodes, uint16_t at) {
+    while (at != NoNode) {
+        const Node& node = nodes[at];
+        if (node.fast == FastLeft)
+            at = node.fastA;
+        else if (node.fast == FastRight)
+            at = node.fastB;
+        else
+            break;
+    }
+    return at;
+}
+
+bool IsLeaf(const Node& node) { return node.fast == FastConstant || node.fast == FastSlot; }
+
+bool IsConstant(const Node& node, int32_t number) {
+    return node.fast == FastConstant && node.slot == number;
+}
+
+// A binary operator's shape on the integer path: constants folded (their
+// number in `slot`), an operator that gives one operand unchanged skipped.
+FastKind BinaryNodeShape(const Node* nodes, Node& node) {
+    FastKind fast = BinaryShape(node.op);
+    const Node& a = nodes[node.fastA];
+    const Node& b = nodes[node.fastB];
+    if (fast == FastNone)
+        return fast;
+    int32_t folded;
+    if (a.fast == FastConstant && b.fast == FastConstant &&
+        WholeResult(node.op, a.slot, b.slot, &folded)) {
+        node.slot = folded;
+        return FastConstant;
+    }
+    bool leftZero = IsConstant(a, 0);
+    bool rightZero = IsConstant(b, 0);
+    switch (fast) {
+    case FastAdd:
+    case FastBitOr:
+    case FastBitXor: return rightZero ? FastLeft : leftZero ? FastRight : fast;
+    case FastSub:
+    case FastShl:
+    case FastShr: return rightZero ? FastLeft : fast;
+    case FastMul: return IsConstant(b, 1) ? FastLeft : IsConstant(a, 1) ? FastRight : fast;
+    case FastDiv: return IsConstant(b, 1) ? FastLeft : fast;
+    default: return fast;
+    }
+}
+
+// A prefix operator's shape: on a constant it is folded.
+FastKind PrefixNodeShape(const Node* nodes, Node& node) {
+    FastKind fast = node.op == TOK_NOT       ? FastNot
+                    : node.op == TOK_BIT_NOT ? FastBitNot
+                    : node.op == TOK_MINUS   ? FastNegate
+                                             : FastLeft;
+    const Node& a = nodes[node.fastA];
+    if (a.fast != FastConstant)
+        return fast;
+    uint32_t number = static_cast<uint32_t>(a.slot);
+    uint32_t result = fast == FastNot      ? uint32_t(number == 0)
+                      : fast == FastBitNot ? ~number
+                      : fast == FastNegate ? 0u - number
+                                           : number;
+    node.slot = static_cast<int32_t>(result);
+    return FastConstant;
+}
+
+// The integer shape of each node of `unit`; the unit takes the integer path
+// when every node has one and it does not call. Operands come before the
+// operators on them, so one pass sees each operand's shape first.
+void Specialize(Unit* unit) {
+    bool every = !unit->calls;
+    Node* nodes = unit->nodes;
+    for (uint16_t at = 0; at < unit->count; ++at) {
+        Node& node = nodes[at];
+        uint8_t fast = FastNone;
+        node.fastA = Through(nodes, node.a);
+        node.fastB = Through(nodes, node.b);
+        switch (node.kind) {
+        case NodeConstant: fast = FastConstant; break;
+        case NodeLocal: fast = node.slot >= 0 ? FastSlot : FastVariable; break;
+        // A literal of another type (a character, a float) never is an
+        // integer: such code keeps the general nodes.
+        case NodeGlobal: fast = node.value->IsLvalue() ? FastVariable : FastNone; break;
+        case NodeElement: fast = FastElement; break;
+        case NodeMember:
+        case NodeElementMember: fast = FastMember; break;
+        case NodeBinary: fast = BinaryNodeShape(nodes, node); break;
+        case NodeAnd: fast = FastAnd; break;
+        case NodeOr: fast = FastOr; break;
+        case NodePrefix: fast = PrefixNodeShape(nodes, node); break;
+        case NodeCall: break;
+        }
+        node.fast = fast;
+        node.fastLeaves = fast >= FastAdd && fast <= FastGe && IsLeaf(nodes[node.fastA]) &&
+                          IsLeaf(nodes[node.fastB]);
+        every = every && fast != FastNone;
+    }
+    unit->fast = every;
+    unit->fastRoot = Through(nodes, unit->root);
+}
+
+// Whether two nodes name the same variable.
+bool SameVariable(const Node& a, const Node& b) {
+    if (a.kind != b.kind)
+        return false;
+    return a.kind == NodeLocal ? a.slot == b.slot : a.kind == NodeGlobal && a.value == b.value;
+}
+
+// How a statement on the integer path makes its target's new number: every
+// spelling of one step (`v++`, `++v`, `v += 1`, `v = v + 1`) the same way.
+void SpecializeStatement(Unit* unit) {
+    if (!unit->fast)
+        return;
+    const Node* nodes = unit->nodes;
+    const Node& target = nodes[unit->target];
+    TokenCode step = TOK_ASSIGN;
+    if (unit->op == TOK_INC || unit->op == TOK_DEC) {
+        unit->fastStep = TOK_INC;
+        unit->fastConstant = unit->op == TOK_INC ? 1 : -1;
+        return;
+    }
+    if (unit->op == TOK_ASSIGN) {
+        const Node& source = nodes[unit->fastRoot];
+        uint8_t shape = source.fast;
+        if (source.kind == NodeBinary && shape >= FastAdd && shape <= FastGe &&
+            (target.fast == FastSlot || target.fast == FastVariable) &&
+            SameVariable(nodes[source.fastA], target)) {
+            step = source.op;
+            unit->fastRoot = source.fastB;
+        }
+    } else {
+        step = unit->plain;
+    }
+    const Node& source = nodes[unit->fastRoot];
+    if ((step == TOK_ADD || step == TOK_SUB) && source.fast == FastConstant) {
+        uint32_t number = static_cast<uint32_t>(source.slot);
+        unit->fastConstant = static_cast<int32_t>(step == TOK_ADD ? number : 0u - number);
+        step = TOK_INC;
+    }
+    unit->fastStep = step;
 }
 
 // --- Code with calls ----------------------------------------------------------------
@@ -1074,6 +1508,7 @@ const Unit* CompileExpression(TokenNode* key, UnitKind kind, TokenNode* first, T
     unit->calls = compiler.Calls();
     unit->end = stop;
     FindAfter(unit, stop);
+    Specialize(unit);
     return Keep(key, unit, false);
 }
 
@@ -1139,6 +1574,13 @@ const Unit* CompileStatement(TokenNode* first) {
     unit->root = root;
     unit->end = stop;
     FindAfter(unit, stop);
+    // Over the semicolon, or onto the closing parenthesis of a for's
+    // increment.
+    bool semicolon = stop->code == TOK_SEMICOLON;
+    unit->landing = semicolon ? unit->after : stop;
+    unit->landingMark = semicolon ? unit->afterMark : stop;
+    Specialize(unit);
+    SpecializeStatement(unit);
     return Keep(first, unit, false);
 }
 
@@ -1152,14 +1594,11 @@ const Unit* CompileStatement(TokenNode* first) {
 
 // The step past a statement's end: over its semicolon, or onto the closing
 // parenthesis of a for's increment.
-void StatementEnd(const Unit* unit, InterpContext* cx, TokenNode** position) {
-    TokenNode* end = unit->end;
-    if (end->code == TOK_SEMICOLON) {
-        *position = StepPast(unit, cx);
-    } else {
-        cx->errorToken = end;
-        *position = end;
-    }
+[[gnu::always_inline]] inline void StatementEnd(const Unit* unit, InterpContext* cx,
+                                                TokenNode** position) {
+    if (unit->landingMark)
+        cx->errorToken = unit->landingMark;
+    *position = unit->landing;
 }
 
 // The truth of a condition with calls, the unit's end stepped past first
@@ -1204,6 +1643,7 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
     made->leaf = compiler.IsTarget(root);
     made->end = stop;
     made->calls = compiler.Calls();
+    Specialize(made);
     return Keep(first, made, false);
 }
 
@@ -1217,9 +1657,26 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
 
 bool CompiledFormsOn() { return CompiledOn; }
 
+namespace {
+bool GeneralStatement(InterpContext* cx, TokenNode** position);
+} // namespace
+
 bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
         return false;
+    const Unit* unit = static_cast<const Unit*>((*position)->compiled);
+    if (unit && unit->kind == UnitStatement && unit->fast && FastStatement(unit, cx)) [[likely]] {
+        StatementEnd(unit, cx, position);
+        return true;
+    }
+    return GeneralStatement(cx, position);
+}
+
+namespace {
+
+// RunCompiledStatement when the integer path does not run it: compiled the
+// first time, else by the general nodes.
+[[gnu::noinline]] bool GeneralStatement(InterpContext* cx, TokenNode** position) {
     TokenNode* first = *position;
     bool compiled;
     const Unit* unit = KeptUnit(first, UnitStatement, &compiled);
@@ -1230,6 +1687,8 @@ bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     StatementEnd(unit, cx, position);
     return true;
 }
+
+} // namespace
 
 int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
@@ -1261,7 +1720,7 @@ bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* tr
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
+    if (unit->calls || !RootNumber(unit, cx, &number, false))
         return CallTruth(unit, cx, position, true, truth);
     *truth = number != 0;
     *position = StepPast(unit, cx);
@@ -1279,7 +1738,7 @@ bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth) 
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
+    if (unit->calls || !RootNumber(unit, cx, &number, false))
         return CallTruth(unit, cx, position, false, truth);
     *truth = number != 0;
     cx->errorToken = unit->end;
@@ -1294,7 +1753,7 @@ bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
     const Unit* unit = KeptUnit(open, UnitIndex, &compiled);
     if (!compiled)
         unit = CompileExpression(open, UnitIndex, NextSignificant(open), open->partner, 0);
-    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, index))
+    if (!unit || !RootNumber(unit, cx, index, false))
         return false;
     cx->errorToken = unit->end;
     return true;
@@ -1314,7 +1773,7 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !IntegerOperand(unit->nodes, unit->root, cx, &number)) {
+    if (unit->calls || !RootNumber(unit, cx, &number, true)) {
         bool ran = !unit->calls; // without calls: the whole-number form did not run
         Item value;
         Got got = (unit->calls ? CallValue : NodeValue)(unit->nodes, unit->root, cx, &ran, &value);
@@ -1353,7 +1812,7 @@ Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close) 
         return nullptr;
     const Unit* unit = ArgumentUnit(*at, close);
     int32_t number;
-    if (!unit || unit->calls || unit->leaf || !IntegerOperand(unit->nodes, unit->root, cx, &number))
+    if (!unit || unit->calls || unit->leaf || !RootNumber(unit, cx, &number, true))
         return nullptr;
     cx->errorToken = unit->end;
     *at = unit->end;
@@ -1379,7 +1838,7 @@ int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close
             SetWhole(&value, leaf.slot); // a copy of the literal
         else if (WalkLeaf(leaf, cx, &value) != GotDone)
             return -1;
-    } else if (!unit->calls && IntegerOperand(unit->nodes, unit->root, cx, &value.number)) {
+    } else if (!unit->calls && RootNumber(unit, cx, &value.number, true)) {
         value.whole = true;
     } else {
         bool ran = !unit->calls; // without calls: the whole-number form did not run
