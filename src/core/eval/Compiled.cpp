@@ -1508,6 +1508,11 @@ const Unit* CompileExpression(TokenNode* key, UnitKind kind, TokenNode* first, T
     unit->calls = compiler.Calls();
     unit->end = stop;
     FindAfter(unit, stop);
+    // A group condition and a return step past their end; the others stop
+    // on it.
+    bool past = kind == UnitGroupCondition || kind == UnitReturn;
+    unit->landing = past ? unit->after : stop;
+    unit->landingMark = past ? unit->afterMark : stop;
     Specialize(unit);
     return Keep(key, unit, false);
 }
@@ -1579,6 +1584,10 @@ const Unit* CompileStatement(TokenNode* first) {
     bool semicolon = stop->code == TOK_SEMICOLON;
     unit->landing = semicolon ? unit->after : stop;
     unit->landingMark = semicolon ? unit->afterMark : stop;
+    // The walk stands on the statement's first token as it runs it, and a
+    // step past the last token leaves it there.
+    if (!unit->landingMark)
+        unit->landingMark = first;
     Specialize(unit);
     SpecializeStatement(unit);
     return Keep(first, unit, false);
@@ -1709,9 +1718,9 @@ int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     return 1;
 }
 
-bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
-    if (!CompiledOn)
-        return false;
+namespace {
+
+[[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
     TokenNode* open = *position;
     bool compiled;
     const Unit* unit = KeptUnit(open, UnitGroupCondition, &compiled);
@@ -1727,9 +1736,7 @@ bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* tr
     return true;
 }
 
-bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth) {
-    if (!CompiledOn)
-        return false;
+[[gnu::noinline]] bool GeneralCondition(InterpContext* cx, TokenNode** position, bool* truth) {
     TokenNode* first = *position;
     bool compiled;
     const Unit* unit = KeptUnit(first, UnitCondition, &compiled);
@@ -1746,9 +1753,7 @@ bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth) 
     return true;
 }
 
-bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
-    if (!CompiledOn)
-        return false;
+[[gnu::noinline]] bool GeneralIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
     bool compiled;
     const Unit* unit = KeptUnit(open, UnitIndex, &compiled);
     if (!compiled)
@@ -1757,6 +1762,59 @@ bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
         return false;
     cx->errorToken = unit->end;
     return true;
+}
+
+// The unit kept in `key` when it is of `kind` and takes the integer path.
+[[gnu::always_inline]] inline const Unit* FastUnit(TokenNode* key, UnitKind kind) {
+    const Unit* unit = static_cast<const Unit*>(key->compiled);
+    return unit && unit->kind == kind && unit->fast ? unit : nullptr;
+}
+
+// The integer path's number of `unit`'s code and the step past its end.
+[[gnu::always_inline]] inline bool FastRoot(const Unit* unit, InterpContext* cx, int32_t* number,
+                                            TokenNode** position) {
+    if (!FastOperand(unit->nodes, unit->fastRoot, cx, number))
+        return false;
+    if (unit->landingMark)
+        cx->errorToken = unit->landingMark;
+    *position = unit->landing;
+    return true;
+}
+
+} // namespace
+
+bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
+    if (!CompiledOn)
+        return false;
+    int32_t number;
+    const Unit* unit = FastUnit(*position, UnitGroupCondition);
+    if (unit && FastRoot(unit, cx, &number, position)) [[likely]] {
+        *truth = number != 0;
+        return true;
+    }
+    return GeneralGroupCondition(cx, position, truth);
+}
+
+bool RunCompiledCondition(InterpContext* cx, TokenNode** position, bool* truth) {
+    if (!CompiledOn)
+        return false;
+    int32_t number;
+    const Unit* unit = FastUnit(*position, UnitCondition);
+    if (unit && FastRoot(unit, cx, &number, position)) [[likely]] {
+        *truth = number != 0;
+        return true;
+    }
+    return GeneralCondition(cx, position, truth);
+}
+
+bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
+    if (!CompiledOn)
+        return false;
+    const Unit* unit = FastUnit(open, UnitIndex);
+    TokenNode* at;
+    if (unit && FastRoot(unit, cx, index, &at)) [[likely]]
+        return true;
+    return GeneralIndex(cx, open, index);
 }
 
 bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position) {

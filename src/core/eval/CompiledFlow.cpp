@@ -374,10 +374,12 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
 
 // An expression statement, its checks made: its compiled unit, else the
 // walk's expression statement. OutStatementDone when it ran.
+// A compiled unit that runs leaves the current token where the walk would
+// (on the statement's first token at the least).
 [[gnu::always_inline]] inline uint16_t RunExpression(BodyRun& run, TokenNode** at, uint16_t mask) {
-    run.cx->errorToken = *at;
     if (RunCompiledStatement(run.cx, at))
         return OutStatementDone;
+    run.cx->errorToken = *at;
     return WalkExpressionStatement(run, at, mask | OutStatementDone);
 }
 
@@ -399,17 +401,19 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
             outcome = RunExpression(run, &at, mask);
             if (outcome != OutStatementDone)
                 return outcome;
+        } else if (kind == EntryBlockEnd) {
+            // Ends every braced list: taken before the other kinds.
+            cx->errorToken = at;
+            at = entry->next;
+            if (entry->flags & InSlot) {
+                *position = at;
+                return 0;
+            }
+            ++entry;
+            continue;
         } else {
             switch (kind) {
-            case EntryBlockEnd:
-                cx->errorToken = at;
-                at = entry->next;
-                if (entry->flags & InSlot) {
-                    *position = at;
-                    return 0;
-                }
-                ++entry;
-                continue;
+            case EntryBlockEnd: break;
             case EntryBlock:
                 if (!StatementChecks(cx, checkStack))
                     return RunStateOutcome(cx);
