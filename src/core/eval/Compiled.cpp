@@ -111,10 +111,10 @@ struct Unit {
     bool fast;
     // A statement on that path: `fastRoot` its source (or, for `v = v op E`,
     // E) past operators that give it unchanged; `fastStep` how the target's
-    // new number is made: by assigning (TOK_ASSIGN), by adding `fastConstant`
-    // (++, --, `v += c`, `v = v - c`, ...) when it is TOK_INC, else by the
-    // operator `fastStep` on the target and the source.
-    TokenCode fastStep;
+    // new number is made: by assigning (StepAssign), by adding
+    // `fastConstant` (++, --, `v += c`, `v = v - c`, ...: StepAddConstant),
+    // else by the operator of that binary shape on the target and the source.
+    uint8_t fastStep;
     uint16_t fastRoot;
     int32_t fastConstant;
     uint16_t count;
@@ -436,6 +436,10 @@ enum FastKind : uint8_t {
     FastRight, // gives `b` unchanged (`0 + x`, `1 * x`)
 };
 
+// A statement's steps beside the binary shapes (Unit::fastStep).
+constexpr uint8_t StepAssign = FastNone;
+constexpr uint8_t StepAddConstant = FastConstant;
+
 // The integer held by local slot `slot`, when there is one.
 [[gnu::always_inline]] inline int32_t* SlotInteger(InterpContext* cx, int32_t slot) {
     const LocalSlots* locals = cx->locals;
@@ -623,16 +627,16 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     if (!to)
         return false;
     int32_t number;
-    if (unit->fastStep == TOK_INC) {
+    if (unit->fastStep == StepAddConstant) {
         number = static_cast<int32_t>(static_cast<uint32_t>(*to) +
                                       static_cast<uint32_t>(unit->fastConstant));
-    } else if (unit->fastStep == TOK_ASSIGN) {
+    } else if (unit->fastStep == StepAssign) {
         if (!FastOperand(nodes, unit->fastRoot, cx, &number))
             return false;
     } else {
         int32_t source;
         if (!FastOperand(nodes, unit->fastRoot, cx, &source) ||
-            !WholeResult(unit->fastStep, *to, source, &number))
+            !Arith(unit->fastStep, *to, source, &number))
             return false;
     }
     *to = number;
@@ -779,7 +783,7 @@ void SpecializeStatement(Unit* unit) {
     const Node& target = nodes[unit->target];
     TokenCode step = TOK_ASSIGN;
     if (unit->op == TOK_INC || unit->op == TOK_DEC) {
-        unit->fastStep = TOK_INC;
+        unit->fastStep = StepAddConstant;
         unit->fastConstant = unit->op == TOK_INC ? 1 : -1;
         return;
     }
@@ -799,9 +803,17 @@ void SpecializeStatement(Unit* unit) {
     if ((step == TOK_ADD || step == TOK_SUB) && source.fast == FastConstant) {
         uint32_t number = static_cast<uint32_t>(source.slot);
         unit->fastConstant = static_cast<int32_t>(step == TOK_ADD ? number : 0u - number);
-        step = TOK_INC;
+        unit->fastStep = StepAddConstant;
+        return;
     }
-    unit->fastStep = step;
+    uint8_t shape = StepAssign;
+    if (step != TOK_ASSIGN)
+        shape = BinaryShape(step);
+    // An operator without a shape (none is expected) leaves the statement
+    // to the general nodes.
+    if (step != TOK_ASSIGN && shape == FastNone)
+        unit->fast = false;
+    unit->fastStep = shape;
 }
 
 // --- Code with calls ----------------------------------------------------------------
@@ -1605,8 +1617,7 @@ const Unit* CompileStatement(TokenNode* first) {
 // parenthesis of a for's increment.
 [[gnu::always_inline]] inline void StatementEnd(const Unit* unit, InterpContext* cx,
                                                 TokenNode** position) {
-    if (unit->landingMark)
-        cx->errorToken = unit->landingMark;
+    cx->errorToken = unit->landingMark; // never null for a statement
     *position = unit->landing;
 }
 
