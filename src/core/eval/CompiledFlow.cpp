@@ -494,6 +494,23 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
     }
 }
 
+// RunList for the slot at `index`: a lone expression statement (the body
+// of most loops and branches) is run here, as RunList would run it.
+[[gnu::always_inline]] inline uint16_t RunSlot(BodyRun& run, Form* form, uint16_t index,
+                                               uint16_t mask, TokenNode** position) {
+    const Entry& entry = form->entries[index];
+    if (entry.kind != EntryExpression || !(entry.flags & InSlot))
+        return RunList(run, form, index, mask, position);
+    if (!StatementChecks(run.cx))
+        return RunStateOutcome(run.cx);
+    TokenNode* at = entry.start;
+    uint16_t outcome = RunExpression(run, &at, mask);
+    if (outcome != OutStatementDone)
+        return outcome;
+    *position = at;
+    return 0;
+}
+
 // Where the walk stands after passing over the slot at `index` without
 // running it (with the run state set when that raised).
 TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
@@ -528,7 +545,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     if (truth) {
-        if (uint16_t outcome = RunList(run, form, index + 1, mask, &at))
+        if (uint16_t outcome = RunSlot(run, form, index + 1, mask, &at))
             return outcome;
     } else {
         at = SkipSlot(run, form, index + 1, mask);
@@ -541,7 +558,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
                 at = SkipSlot(run, form, entry.second, mask);
                 if (cx->runState != RunState::Normal)
                     return RunStateOutcome(cx);
-            } else if (uint16_t outcome = RunList(run, form, entry.second, mask, &at)) {
+            } else if (uint16_t outcome = RunSlot(run, form, entry.second, mask, &at)) {
                 return outcome;
             }
         } else {
@@ -567,7 +584,7 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
             return RunStateOutcome(cx);
         if (!truth)
             break;
-        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at);
+        uint16_t outcome = RunSlot(run, form, index + 1, bodyMask, &at);
         if (outcome == OutBreak)
             break;
         if (outcome && outcome != OutContinue)
@@ -641,7 +658,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
                 return OutError;
             }
         }
-        uint16_t outcome = RunList(run, form, entry.third, bodyMask, &at);
+        uint16_t outcome = RunSlot(run, form, entry.third, bodyMask, &at);
         if (outcome == OutBreak)
             break;
         if (outcome && outcome != OutContinue)
