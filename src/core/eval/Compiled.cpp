@@ -65,11 +65,14 @@ struct Node {
     // operand unchanged there (`x + 0`, `x * 1`, ...).
     uint16_t fastA = 0;
     uint16_t fastB = 0;
+    // The root of code that runs as a program (RunProgram): where its steps
+    // start, counted in nodes from the first; else 0.
+    uint16_t fastSteps = 0;
     // A binary operator whose operands there are both constants or local
     // slots: it computes without a call (FastLeaves).
     bool fastLeaves = false;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[sizeof(void*) == 8 ? 7 : 27] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 5 : 25] = {};
 };
 static_assert(sizeof(Node) == 64);
 
@@ -586,12 +589,206 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     }
 }
 
+// --- The integer path as a program ------------------------------------------------
+//
+// Deeper code on the integer path runs as a list of steps over a small
+// stack of numbers, the nodes in the order they compute, instead of by
+// recursion: a step per operator, the constant or local slot on its right
+// read by the operator's own step.
+
+enum StepCode : uint8_t {
+    StepEnd,
+    StepConstant,       // pushes `operand`
+    StepSlot,           // pushes the integer of local slot `operand`
+    StepNode,           // pushes node `node` (a variable, element or member), by Fast
+    StepBinary,         // the binary shape `shape` on the two top numbers
+    StepBinaryConstant, // the shape on the top number and `operand`
+    StepBinarySlot,     // the shape on the top number and local slot `operand`
+    StepPrefix,         // the prefix shape `shape` on the top number
+    StepShortCut,       // && (shape FastAnd) or ||: decided by the top number, on to `operand`
+    StepTruth,          // the top number as 0 or 1
+};
+
+struct Step {
+    uint8_t code;
+    uint8_t shape;
+    uint16_t node;
+    int32_t operand;
+};
+static_assert(sizeof(Step) == sizeof(uint64_t)); // the room MakeUnit leaves
+
+// Numbers a program may hold at once; deeper code keeps the recursion.
+constexpr int ProgramDepth = 16;
+// Steps of the shortest code worth a program.
+constexpr size_t ShortestProgram = 4;
+
+class ProgramWriter {
+public:
+    ProgramWriter(const Node* nodes, Step* steps) : nodes_(nodes), steps_(steps) {}
+
+    // The steps of node `at`, false when they need a deeper stack.
+    bool Write(uint16_t at) {
+        const Node& node = nodes_[at];
+        uint8_t fast = node.fast;
+        switch (fast) {
+        case FastConstant: return Push({StepConstant, 0, at, node.slot});
+        case FastSlot: return Push({StepSlot, 0, at, node.slot});
+        case FastVariable:
+        case FastElement:
+        case FastMember: return Push({StepNode, 0, at, 0});
+        case FastAnd:
+        case FastOr: {
+            if (!Write(node.fastA))
+                return false;
+            size_t jump = count_;
+            Add({StepShortCut, fast, at, 0});
+            --depth_;
+            if (!Write(node.fastB))
+                return false;
+            Add({StepTruth, 0, at, 0});
+            steps_[jump].operand = static_cast<int32_t>(count_);
+            return true;
+        }
+        case FastNot:
+        case FastBitNot:
+        case FastNegate:
+            if (!Write(node.fastA))
+                return false;
+            Add({StepPrefix, fast, at, 0});
+            return true;
+        default: break;
+        }
+        if (fast < FastAdd || fast > FastGe || !Write(node.fastA))
+            return false;
+        const Node& right = nodes_[node.fastB];
+        if (right.fast == FastConstant) {
+            Add({StepBinaryConstant, fast, at, right.slot});
+        } else if (right.fast == FastSlot) {
+            Add({StepBinarySlot, fast, at, right.slot});
+        } else {
+            if (!Write(node.fastB))
+                return false;
+            Add({StepBinary, fast, at, 0});
+            --depth_;
+        }
+        return true;
+    }
+
+    void End() { Add({StepEnd, 0, 0, 0}); }
+    size_t Count() const { return count_; }
+
+private:
+    bool Push(const Step& step) {
+        if (++depth_ > ProgramDepth)
+            return false;
+        Add(step);
+        return true;
+    }
+    void Add(const Step& step) { steps_[count_++] = step; }
+
+    const Node* nodes_;
+    Step* steps_;
+    size_t count_ = 0;
+    int depth_ = 0;
+};
+
+// The program of a unit on the integer path whose root is an operator (a
+// constant or a local slot alone is read in place).
+void WriteProgram(Unit* unit) {
+    if (!unit->fast || unit->fastRoot == NoNode)
+        return;
+    const Node& root = unit->nodes[unit->fastRoot];
+    if (root.fast == FastConstant || root.fast == FastSlot || root.fastLeaves)
+        return;
+    Step* steps = reinterpret_cast<Step*>(unit->nodes + unit->count);
+    ProgramWriter writer(unit->nodes, steps);
+    // A short program costs more than the recursion it spares.
+    if (!writer.Write(unit->fastRoot) || writer.Count() < ShortestProgram)
+        return;
+    writer.End();
+    unit->nodes[unit->fastRoot].fastSteps = unit->count;
+}
+
+bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t* out) {
+    const Step* steps = reinterpret_cast<const Step*>(nodes + root.fastSteps);
+    int32_t stack[ProgramDepth + 1];
+    int32_t* top = stack; // stack[0] is never used: the first push lands on stack[1]
+    for (const Step* step = steps;; ++step) {
+        switch (step->code) {
+        case StepEnd: *out = *top; return true;
+        case StepConstant: *++top = step->operand; break;
+        case StepSlot: {
+            int32_t* slot = SlotInteger(cx, step->operand);
+            if (!slot)
+                return false;
+            *++top = *slot;
+            break;
+        }
+        case StepNode:
+            if (!Fast(nodes, nodes[step->node], cx, top + 1))
+                return false;
+            ++top;
+            break;
+        case StepBinary:
+            --top;
+            if (!Arith(step->shape, top[0], top[1], top))
+                return false;
+            break;
+        case StepBinaryConstant:
+            if (!Arith(step->shape, *top, step->operand, top))
+                return false;
+            break;
+        case StepBinarySlot: {
+            int32_t* slot = SlotInteger(cx, step->operand);
+            if (!slot || !Arith(step->shape, *top, *slot, top))
+                return false;
+            break;
+        }
+        case StepPrefix: {
+            uint32_t number = static_cast<uint32_t>(*top);
+            uint32_t answer = step->shape == FastNot      ? uint32_t(number == 0)
+                              : step->shape == FastBitNot ? ~number
+                                                          : 0u - number;
+            *top = static_cast<int32_t>(answer);
+            break;
+        }
+        case StepShortCut:
+            if ((*top != 0) == (step->shape == FastOr)) {
+                *top = *top != 0;
+                step = steps + step->operand - 1;
+            } else {
+                --top;
+            }
+            break;
+        case StepTruth: *top = *top != 0; break;
+        default: return false;
+        }
+    }
+}
+
+// The number of the unit's code on the integer path.
+[[gnu::always_inline]] inline bool UnitNumber(const Unit* unit, InterpContext* cx, int32_t* out) {
+    const Node* nodes = unit->nodes;
+    const Node& root = nodes[unit->fastRoot];
+    if (root.fast == FastConstant) {
+        *out = root.slot;
+        return true;
+    }
+    if (root.fast == FastSlot)
+        return Read(SlotInteger(cx, root.slot), out);
+    if (root.fastLeaves)
+        return FastLeaves(nodes, root, cx, out);
+    if (root.fastSteps)
+        return RunProgram(nodes, root, cx, out);
+    return Fast(nodes, root, cx, out);
+}
+
 // The root's integer: by the integer path when the unit has it, else by
 // the general nodes (`integer`: a byte is refused, as for a value that
 // keeps its type; else a byte is taken as its number).
 [[gnu::always_inline]] inline bool RootNumber(const Unit* unit, InterpContext* cx, int32_t* out,
                                               bool integer) {
-    if (unit->fast && FastOperand(unit->nodes, unit->fastRoot, cx, out)) [[likely]]
+    if (unit->fast && UnitNumber(unit, cx, out)) [[likely]]
         return true;
     return integer ? IntegerOperand(unit->nodes, unit->root, cx, out)
                    : NumberOperand(unit->nodes, unit->root, cx, out);
@@ -631,12 +828,11 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
         number = static_cast<int32_t>(static_cast<uint32_t>(*to) +
                                       static_cast<uint32_t>(unit->fastConstant));
     } else if (unit->fastStep == StepAssign) {
-        if (!FastOperand(nodes, unit->fastRoot, cx, &number))
+        if (!UnitNumber(unit, cx, &number))
             return false;
     } else {
         int32_t source;
-        if (!FastOperand(nodes, unit->fastRoot, cx, &source) ||
-            !Arith(unit->fastStep, *to, source, &number))
+        if (!UnitNumber(unit, cx, &source) || !Arith(unit->fastStep, *to, source, &number))
             return false;
     }
     *to = number;
@@ -1478,7 +1674,8 @@ void FindAfter(Unit* unit, TokenNode* end) {
 
 Unit* MakeUnit(UnitKind kind, const std::vector<Node>& nodes) {
     size_t count = nodes.empty() ? 1 : nodes.size();
-    size_t size = sizeof(Unit) + (count - 1) * sizeof(Node);
+    // Room for a program of at most two steps a node and its end.
+    size_t size = sizeof(Unit) + (count - 1) * sizeof(Node) + (2 * count + 1) * sizeof(uint64_t);
     Unit* unit = static_cast<Unit*>(AllocateOrDie(size));
     std::memset(static_cast<void*>(unit), 0, size);
     unit->kind = kind;
@@ -1526,6 +1723,7 @@ const Unit* CompileExpression(TokenNode* key, UnitKind kind, TokenNode* first, T
     unit->landing = past ? unit->after : stop;
     unit->landingMark = past ? unit->afterMark : stop;
     Specialize(unit);
+    WriteProgram(unit);
     return Keep(key, unit, false);
 }
 
@@ -1602,6 +1800,7 @@ const Unit* CompileStatement(TokenNode* first) {
         unit->landingMark = first;
     Specialize(unit);
     SpecializeStatement(unit);
+    WriteProgram(unit);
     return Keep(first, unit, false);
 }
 
@@ -1664,6 +1863,7 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
     made->end = stop;
     made->calls = compiler.Calls();
     Specialize(made);
+    WriteProgram(made);
     return Keep(first, made, false);
 }
 
@@ -1784,7 +1984,7 @@ namespace {
 // The integer path's number of `unit`'s code and the step past its end.
 [[gnu::always_inline]] inline bool FastRoot(const Unit* unit, InterpContext* cx, int32_t* number,
                                             TokenNode** position) {
-    if (!FastOperand(unit->nodes, unit->fastRoot, cx, number))
+    if (!UnitNumber(unit, cx, number))
         return false;
     if (unit->landingMark)
         cx->errorToken = unit->landingMark;
