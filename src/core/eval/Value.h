@@ -70,6 +70,13 @@ struct ParentLink {
     uint32_t count;
 };
 
+// The parents of a block (see ValueBlocks.h for the walk). Nearly every
+// sub-array has one parent: that one is kept in the block itself, the
+// pointer tagged with its low bit and its count in `soleParentCount`; a
+// block with two or more parents keeps a ParentLink list instead.
+using ParentWord = uintptr_t;
+constexpr ParentWord SoleParentTag = 1;
+
 struct DataBlock {
     int32_t refCount;
     uint8_t type;
@@ -89,14 +96,15 @@ struct DataBlock {
     // the front costs what growing at the end does (the allocation starts
     // that many slots before `storage.elements`).
     uint32_t frontRoom;
-    ParentLink* parents;
+    uint32_t soleParentCount; // slots of the sole parent that refer here
+    ParentWord parents;       // 0, a DataBlock* | SoleParentTag, or a ParentLink*
 };
 
 struct Value {
     DataBlock* block;
     int32_t position;
-    uint16_t bindingWord; // top bit: isElement; low 15 bits: bindings
-    uint32_t isLiteralText;
+    uint16_t bindingWord;   // top bit: isElement; low 15 bits: bindings
+    uint16_t isLiteralText; // a flag; 16 bits so that a handle is two words
 
     static constexpr uint16_t ElementBit = 0x8000;
     bool IsElement() const { return (bindingWord & ElementBit) != 0; }
@@ -104,6 +112,7 @@ struct Value {
     // An Lvalue is bound to a name or is an element reference.
     bool IsLvalue() const { return bindingWord != 0; }
 };
+static_assert(sizeof(void*) != 8 || sizeof(Value) == 16, "a handle is two words on 64 bits");
 
 // The slot offset of element `position + index` of a one-dimensional
 // block (the sum wraps at 32 bits, as index arithmetic does), or -1 when the
