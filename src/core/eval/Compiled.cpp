@@ -42,6 +42,8 @@ struct Node {
     int32_t slot;
     Value* value;
     const char* name;
+    // A member node: where its member was found last (see MemberCache).
+    mutable MemberCache memberCache = {};
 };
 
 // What a compiled form is compiled for; the token that keeps it is the
@@ -174,14 +176,14 @@ int32_t* ElementSlot(const Node* nodes, const Node& node, InterpContext* cx) {
         if (value->IsElement() || !NumberOperand(nodes, node.b, cx, &index))
             return nullptr;
         MemberList* members = StoredElementMembers(value, index);
-        return members ? ListedMember(members, node.name) : nullptr;
+        return members ? CachedMember(members, node.name, &node.memberCache) : nullptr;
     }
     if (!IsStructureScalar(value))
         return nullptr;
     DataBlock* block = value->block;
-    if (!value->IsElement() && block->dimensions == 0)
-        return ListedMember(block->storage.members, node.name);
-    return FindMember(value, node.name, false, TypeUndefined, 0);
+    MemberList* members =
+        !value->IsElement() && block->dimensions == 0 ? block->storage.members : MembersOf(value);
+    return members ? CachedMember(members, node.name, &node.memberCache) : nullptr;
 }
 
 // A binary operator on two bytes, as Compute does it: arithmetic and the

@@ -126,7 +126,7 @@ inline int64_t StoredSlotOffset(const DataBlock* block, int32_t position, int32_
 
 struct Member {
     Member* next;
-    char* name; // as first written; kept in the same allocation as the entry
+    char* name; // as first written; shared by every member of that spelling (MemberNames.h)
     Value* value;
 };
 
@@ -247,6 +247,8 @@ private:
 // Number of Value handles and blocks currently allocated, for leak checks.
 long LiveValueCount();
 long LiveBlockCount();
+// Member entries and member lists currently allocated, for leak checks.
+long LiveMemberRecordCount();
 
 // --- Shape ----------------------------------------------------------------
 
@@ -384,6 +386,45 @@ inline Value* ListedMember(const MemberList* members, const char* name) {
             return member->value;
     }
     return nullptr;
+}
+
+// The member of that name in the list; null when there is none.
+Member* ListedEntry(const MemberList* members, const char* name);
+
+// Where a member node found its member last. Members leave a list only all
+// at once, and every clearing of a list moves memberGeneration on: while the
+// generation is the same, the cached member is alive and is still the
+// member of its name in its list. Member lists never move between blocks,
+// and a list freed and made anew at the same address was cleared first.
+struct MemberCache {
+    const MemberList* list;
+    Member* member;
+    uint64_t generation;
+};
+extern uint64_t memberGeneration;
+
+[[gnu::noinline]] Value* CachedMemberMiss(const MemberList* members, const char* name,
+                                          MemberCache* cache);
+
+// ListedMember through the cache. Another list is first searched for the
+// shared name of the cached member by address alone: the structures of one
+// array all have members of the same names in the same spellings.
+inline Value* CachedMember(const MemberList* members, const char* name, MemberCache* cache) {
+    if (cache->generation == memberGeneration && cache->member) {
+        if (cache->list == members)
+            return cache->member->value;
+        if (!members->index) {
+            const char* shared = cache->member->name;
+            for (Member* member = members->head; member; member = member->next) {
+                if (member->name == shared) {
+                    cache->list = members;
+                    cache->member = member;
+                    return member->value;
+                }
+            }
+        }
+    }
+    return CachedMemberMiss(members, name, cache);
 }
 
 // The member list of the stored element position + index of a

@@ -60,6 +60,17 @@ Slabs<DataBlock, ScriptMemory>& BlockSlabs() {
     return slabs;
 }
 
+// Room for either record of the member pool.
+union MemberRecord {
+    Member member;
+    MemberList list;
+};
+
+Slabs<MemberRecord, HeapMemory>& MemberSlabs() {
+    static Slabs<MemberRecord, HeapMemory> slabs;
+    return slabs;
+}
+
 #ifdef ORVAN_RECORDS_ON_HEAP
 constexpr bool Recycles = false;
 #else
@@ -70,6 +81,7 @@ constexpr bool Recycles = true;
 
 RecordList valueRecords{nullptr, 0, Recycles};
 RecordList blockRecords{nullptr, 0, Recycles};
+RecordList memberRecords{nullptr, 0, Recycles};
 
 void* CarveValueRecord() {
     if (!Recycles)
@@ -83,8 +95,17 @@ void* CarveBlockRecord() {
     return BlockSlabs().Carve();
 }
 
+void* CarveMemberRecord() {
+    if (!Recycles)
+        return HeapMemory::Allocate(sizeof(MemberRecord));
+    return MemberSlabs().Carve();
+}
+
 void DropValueRecord(Value* value) { HeapMemory::Free(value); }
 void DropBlockRecord(DataBlock* block) { ScriptMemory::Free(block); }
+void DropMemberRecord(Member* member) { HeapMemory::Free(member); }
+void DropMemberRecord(MemberList* members) { HeapMemory::Free(members); }
 
 long LiveValueCount() { return valueRecords.live - SpareNumberCount(); }
 long LiveBlockCount() { return blockRecords.live - SpareNumberCount(); }
+long LiveMemberRecordCount() { return memberRecords.live; }
