@@ -76,8 +76,7 @@ char* ShareMemberName(const char* name) {
     }
     if (!table.buckets || uint32_t(table.count) > table.mask)
         table.Grow();
-    auto* entry =
-        static_cast<SharedName*>(AllocateOrDie(offsetof(SharedName, text) + length + 1));
+    auto* entry = static_cast<SharedName*>(AllocateOrDie(offsetof(SharedName, text) + length + 1));
     std::memcpy(entry->text, name, length + 1);
     entry->hash = hash;
     entry->count = 1;
