@@ -9,11 +9,11 @@
 
 uint64_t memberGeneration = 0;
 
-MemberList* NewMemberList() { return TakeRecord<MemberList>(memberRecords, CarveMemberRecord); }
+MemberList* NewMemberList() { return TakeRecord<MemberList>(listRecords, CarveListRecord); }
 
 void FreeMemberList(MemberList* members) {
     ClearMembers(members);
-    GiveRecord(memberRecords, members, DropMemberRecord);
+    GiveRecord(listRecords, members, DropListRecord);
 }
 
 void ClearMembers(MemberList* members) {
@@ -22,7 +22,6 @@ void ClearMembers(MemberList* members) {
     // Emptied first: releasing a member can reach back into this structure
     // only through the list, which must then look empty, not half freed.
     members->head = nullptr;
-    members->tail = nullptr;
     if (members->index)
         FreeMemory(members->index);
     members->index = nullptr;
@@ -86,11 +85,16 @@ namespace {
     member->next = nullptr;
     member->name = ShareMemberName(name);
     member->value = value;
-    if (members->tail)
-        members->tail->next = member;
-    else
+    if (members->index) {
+        members->index->last->next = member;
+    } else if (!members->head) {
         members->head = member;
-    members->tail = member;
+    } else {
+        Member* last = members->head;
+        while (last->next)
+            last = last->next;
+        last->next = member;
+    }
     IndexAppended(&members->index, members->head, member);
     return value;
 }

@@ -25,17 +25,18 @@ struct RecordList {
 
 extern RecordList valueRecords;
 extern RecordList blockRecords;
-// Member entries and member lists: records of the same size, one pool.
 extern RecordList memberRecords;
+extern RecordList listRecords;
 
 // The ways past an empty or non-recycling list.
 void* CarveValueRecord();
 void* CarveBlockRecord();
 void* CarveMemberRecord();
+void* CarveListRecord();
 void DropValueRecord(Value* value);
 void DropBlockRecord(DataBlock* block);
 void DropMemberRecord(Member* member);
-void DropMemberRecord(MemberList* members);
+void DropListRecord(MemberList* members);
 
 // A zeroed record, counted live.
 template <class Record> inline Record* TakeRecord(RecordList& list, void* (*carve)()) {

@@ -47,9 +47,10 @@ template <class Entry> struct NameIndex;
 // The members of one structure, in creation order. A structure that passes
 // a handful of members also gets an index by name beside the list, so that
 // finding a member costs the same with a thousand members as with two.
+// The list has no tail of its own: a short list is walked to its end (it
+// was searched just before), a long one finds its end in the index.
 struct MemberList {
     Member* head;
-    Member* tail;
     NameIndex<Member>* index; // null while the list is short
 };
 

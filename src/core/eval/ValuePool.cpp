@@ -60,14 +60,13 @@ Slabs<DataBlock, ScriptMemory>& BlockSlabs() {
     return slabs;
 }
 
-// Room for either record of the member pool.
-union MemberRecord {
-    Member member;
-    MemberList list;
-};
+Slabs<Member, HeapMemory>& MemberSlabs() {
+    static Slabs<Member, HeapMemory> slabs;
+    return slabs;
+}
 
-Slabs<MemberRecord, HeapMemory>& MemberSlabs() {
-    static Slabs<MemberRecord, HeapMemory> slabs;
+Slabs<MemberList, HeapMemory>& ListSlabs() {
+    static Slabs<MemberList, HeapMemory> slabs;
     return slabs;
 }
 
@@ -82,6 +81,7 @@ constexpr bool Recycles = true;
 RecordList valueRecords{nullptr, 0, Recycles};
 RecordList blockRecords{nullptr, 0, Recycles};
 RecordList memberRecords{nullptr, 0, Recycles};
+RecordList listRecords{nullptr, 0, Recycles};
 
 void* CarveValueRecord() {
     if (!Recycles)
@@ -97,15 +97,21 @@ void* CarveBlockRecord() {
 
 void* CarveMemberRecord() {
     if (!Recycles)
-        return HeapMemory::Allocate(sizeof(MemberRecord));
+        return HeapMemory::Allocate(sizeof(Member));
     return MemberSlabs().Carve();
+}
+
+void* CarveListRecord() {
+    if (!Recycles)
+        return HeapMemory::Allocate(sizeof(MemberList));
+    return ListSlabs().Carve();
 }
 
 void DropValueRecord(Value* value) { HeapMemory::Free(value); }
 void DropBlockRecord(DataBlock* block) { ScriptMemory::Free(block); }
 void DropMemberRecord(Member* member) { HeapMemory::Free(member); }
-void DropMemberRecord(MemberList* members) { HeapMemory::Free(members); }
+void DropListRecord(MemberList* members) { HeapMemory::Free(members); }
 
 long LiveValueCount() { return valueRecords.live - SpareNumberCount(); }
 long LiveBlockCount() { return blockRecords.live - SpareNumberCount(); }
-long LiveMemberRecordCount() { return memberRecords.live; }
+long LiveMemberRecordCount() { return memberRecords.live + listRecords.live; }
