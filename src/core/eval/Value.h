@@ -382,8 +382,10 @@ Value* IndexedMember(const MemberList* members, const char* name);
 inline Value* ListedMember(const MemberList* members, const char* name) {
     if (members->index)
         return IndexedMember(members, name);
+    // A name taken from another member (a copy, a comparison) is often the
+    // very same shared text.
     for (Member* member = members->head; member; member = member->next) {
-        if (SameFoldedName(member->name, name))
+        if (member->name == name || SameFoldedName(member->name, name))
             return member->value;
     }
     return nullptr;
