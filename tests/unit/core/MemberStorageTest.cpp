@@ -1,6 +1,6 @@
-// Shared member names and the member cache of compiled member nodes: a
-// cached look-up gives what a plain look-up gives, whatever happened to the
-// structures in between.
+// Shared member names, the member cache of compiled member nodes and the
+// parent links of shared rows. A cached member look-up gives what a plain
+// look-up gives, whatever happened to the structures in between.
 #include "support/CaseNames.h"
 #include "support/EvalTestSupport.h"
 
@@ -127,5 +127,65 @@ const CacheCase CacheCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemberCacheTest, ::testing::ValuesIn(CacheCases),
                          NamedBy<&CacheCase::name>());
+
+} // namespace
+
+namespace {
+
+// A row placed in slots of several two-dimensional arrays and taken out of
+// some again: a change of shape made through the row reaches exactly the
+// arrays that still hold it, however many slots of each do (one parent is
+// kept in the row's block, more in a list).
+struct Placement {
+    int parent;
+    int slot;
+    bool place; // or replace the row there by an array of its own
+};
+
+struct ParentCase {
+    const char* name;
+    std::vector<Placement> steps;
+};
+
+class ParentLinkTest : public EvalTest, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(ParentLinkTest, ShapeChangesReachTheArraysThatHoldTheRow) {
+    constexpr int Parents = 3;
+    Value* row = Var("row");
+    Set(row, Lit("{1,2}"));
+    Value* parents[Parents];
+    bool holds[Parents][4] = {};
+    for (int p = 0; p < Parents; ++p) {
+        parents[p] = Var(("m" + std::to_string(p)).c_str());
+        Set(At(At(parents[p], 3), 0), Lit("0")); // two dimensions, slots 0 to 3
+    }
+    for (const Placement& step : GetParam().steps) {
+        Set(At(parents[step.parent], step.slot), step.place ? row : Lit("{9}"));
+        holds[step.parent][step.slot] = step.place;
+    }
+    MarkString(row);
+    At(At(row, 0), 1); // the row gains a dimension
+    for (int p = 0; p < Parents; ++p) {
+        bool held = holds[p][0] || holds[p][1] || holds[p][2] || holds[p][3];
+        EXPECT_EQ(parents[p]->block->isString != 0, held) << p;
+        EXPECT_EQ(DimensionsLeft(parents[p]), held ? 3 : 2) << p;
+    }
+}
+
+const ParentCase ParentCases[] = {
+    {"one_slot", {{0, 0, true}}},
+    {"three_slots_of_one_array", {{0, 0, true}, {0, 1, true}, {0, 3, true}}},
+    {"taken_out_of_its_only_slot", {{0, 1, true}, {0, 1, false}}},
+    {"two_slots_one_taken_out", {{0, 1, true}, {0, 2, true}, {0, 1, false}}},
+    {"two_arrays", {{0, 0, true}, {1, 0, true}}},
+    {"second_array_after_two_slots", {{0, 0, true}, {0, 1, true}, {1, 2, true}}},
+    {"first_of_two_arrays_taken_out", {{0, 0, true}, {1, 0, true}, {0, 0, false}}},
+    {"three_arrays_middle_taken_out_and_back",
+     {{0, 0, true}, {1, 1, true}, {2, 2, true}, {1, 1, false}, {0, 3, true}, {1, 0, true}}},
+    {"all_taken_out", {{0, 0, true}, {1, 0, true}, {1, 0, false}, {0, 0, false}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParentLinkTest, ::testing::ValuesIn(ParentCases),
+                         NamedBy<&ParentCase::name>());
 
 } // namespace
