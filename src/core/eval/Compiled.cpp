@@ -44,7 +44,12 @@ struct Node {
     const char* name;
     // A member node: where its member was found last (see MemberCache).
     mutable MemberCache memberCache = {};
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // Up to a power of two, so that finding a node by its number is a shift.
+    uint64_t spare = 0;
+#endif
 };
+static_assert(sizeof(void*) != 8 || sizeof(Node) == 64, "a node is 64 bytes on 64 bits");
 
 // What a compiled form is compiled for; the token that keeps it is the
 // first of the code, except for a return (its return token) and a group
