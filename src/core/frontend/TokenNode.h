@@ -22,9 +22,6 @@ union TokenOperand {
     uint32_t line;         // TOK_LINE
 };
 
-// Packed to four-byte alignment: the code takes no eight-byte slot of its
-// own, and a 64-bit node is 44 bytes instead of 48.
-#pragma pack(push, 4)
 struct TokenNode {
     TokenCode code;
     TokenOperand operand;
@@ -36,7 +33,6 @@ struct TokenNode {
     TokenNode* next;
     TokenNode* partner;
 };
-#pragma pack(pop)
 
 // Allocates a TOK_EMPTY node linked directly after `after` (or the first node
 // of a new list when `after` is null).
