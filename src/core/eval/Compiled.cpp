@@ -16,6 +16,7 @@
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #ifndef ORVAN_COMPILED
@@ -46,7 +47,12 @@ struct Node {
     uint16_t a;
     uint16_t b;
     int32_t slot;
-    Value* value;
+    union {
+        Value* value;
+        // A member node: where its member was found last (see
+        // MemberCache), in the unit beside the nodes (MakeUnit).
+        MemberCache* memberCache;
+    };
     const char* name;
     // For the nodes of code with calls (see CallValue): a leaf's first
     // token, an operator's token or the call's opening token; the token
@@ -66,7 +72,7 @@ struct Node {
     uint16_t fastA = 0;
     uint16_t fastB = 0;
     // The root of code that runs as a program (RunProgram): where its steps
-    // start, counted in nodes from the first; else 0.
+    // start, counted in steps from the first node; else 0.
     uint16_t fastSteps = 0;
     // A binary operator whose operands there are both constants or local
     // slots: it computes without a call (FastLeaves).
@@ -120,6 +126,8 @@ struct Unit {
     uint8_t fastStep;
     uint16_t fastRoot;
     int32_t fastConstant;
+    // Where the room for the program starts, in steps from the first node.
+    uint32_t stepsAt;
     uint16_t count;
     Node nodes[1];
 };
@@ -234,14 +242,14 @@ int32_t* ElementSlot(const Node* nodes, const Node& node, InterpContext* cx) {
         if (value->IsElement() || !NumberOperand(nodes, node.b, cx, &index))
             return nullptr;
         MemberList* members = StoredElementMembers(value, index);
-        return members ? ListedMember(members, node.name) : nullptr;
+        return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
     }
     if (!IsStructureScalar(value))
         return nullptr;
     DataBlock* block = value->block;
-    if (!value->IsElement() && block->dimensions == 0)
-        return ListedMember(block->storage.members, node.name);
-    return FindMember(value, node.name, false, TypeUndefined, 0);
+    MemberList* members =
+        !value->IsElement() && block->dimensions == 0 ? block->storage.members : MembersOf(value);
+    return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
 }
 
 // A binary operator on two bytes, as Compute does it: arithmetic and the
@@ -700,17 +708,20 @@ void WriteProgram(Unit* unit) {
     const Node& root = unit->nodes[unit->fastRoot];
     if (root.fast == FastConstant || root.fast == FastSlot || root.fastLeaves)
         return;
-    Step* steps = reinterpret_cast<Step*>(unit->nodes + unit->count);
+    // A node keeps where the steps start in 16 bits.
+    if (unit->stepsAt > 0xFFFF)
+        return;
+    Step* steps = reinterpret_cast<Step*>(unit->nodes) + unit->stepsAt;
     ProgramWriter writer(unit->nodes, steps);
     // A short program costs more than the recursion it spares.
     if (!writer.Write(unit->fastRoot) || writer.Count() < ShortestProgram)
         return;
     writer.End();
-    unit->nodes[unit->fastRoot].fastSteps = unit->count;
+    unit->nodes[unit->fastRoot].fastSteps = static_cast<uint16_t>(unit->stepsAt);
 }
 
 bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t* out) {
-    const Step* steps = reinterpret_cast<const Step*>(nodes + root.fastSteps);
+    const Step* steps = reinterpret_cast<const Step*>(nodes) + root.fastSteps;
     int32_t stack[ProgramDepth + 1];
     int32_t* top = stack; // stack[0] is never used: the first push lands on stack[1]
     for (const Step* step = steps;; ++step) {
@@ -1672,10 +1683,22 @@ void FindAfter(Unit* unit, TokenNode* end) {
     return unit->after;
 }
 
+bool IsMemberNode(const Node& node) {
+    return node.kind == NodeMember || node.kind == NodeElementMember;
+}
+
+// The unit with its nodes, and after them the member caches of its member
+// nodes: a cache of their own would take a node past its power of two.
 Unit* MakeUnit(UnitKind kind, const std::vector<Node>& nodes) {
     size_t count = nodes.empty() ? 1 : nodes.size();
-    // Room for a program of at most two steps a node and its end.
-    size_t size = sizeof(Unit) + (count - 1) * sizeof(Node) + (2 * count + 1) * sizeof(uint64_t);
+    size_t caches = 0;
+    for (const Node& node : nodes)
+        caches += IsMemberNode(node);
+    // After the caches, room for a program (WriteProgram) of at most two
+    // steps a node and its end.
+    size_t steps = (count * sizeof(Node) + caches * sizeof(MemberCache) + sizeof(uint64_t) - 1) /
+                   sizeof(uint64_t);
+    size_t size = sizeof(Unit) - sizeof(Node) + (steps + 2 * count + 1) * sizeof(uint64_t);
     Unit* unit = static_cast<Unit*>(AllocateOrDie(size));
     std::memset(static_cast<void*>(unit), 0, size);
     unit->kind = kind;
@@ -1684,6 +1707,12 @@ Unit* MakeUnit(UnitKind kind, const std::vector<Node>& nodes) {
     unit->count = static_cast<uint16_t>(nodes.size());
     if (!nodes.empty())
         std::memcpy(static_cast<void*>(unit->nodes), nodes.data(), nodes.size() * sizeof(Node));
+    auto* cache = reinterpret_cast<MemberCache*>(unit->nodes + count);
+    for (uint16_t at = 0; at < unit->count; ++at) {
+        if (IsMemberNode(unit->nodes[at]))
+            unit->nodes[at].memberCache = new (cache++) MemberCache{};
+    }
+    unit->stepsAt = static_cast<uint32_t>(steps);
     return unit;
 }
 
