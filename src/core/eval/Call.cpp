@@ -6,6 +6,7 @@
 #include "core/eval/ArgList.h"
 #include "core/eval/BindNames.h"
 #include "core/eval/Compiled.h"
+#include "core/eval/CompiledFlow.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
@@ -59,10 +60,16 @@ constexpr uint32_t EarlyLocals = 8;
 // leaves a label pending.
 [[gnu::always_inline]] inline void RunBody(FunctionDef* function, InterpContext* cx) {
     BodyRun run{cx, nullptr};
-    TokenNode* first = StepToken(function->bodyOpen, cx);
+    uint16_t outcome = 0;
+    // The first run goes through the body's flow form; one that a goto
+    // left with a label pending is the walk's, as every search is.
+    bool flow = RunFlowBody(run, function->bodyOpen, &outcome);
     for (;;) {
-        TokenNode* at = first;
-        uint16_t outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
+        if (!flow) {
+            TokenNode* at = StepToken(function->bodyOpen, cx);
+            outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
+        }
+        flow = false;
         if (cx->runState != RunState::Normal)
             return;
         if (outcome == OutGoto)

@@ -687,3 +687,26 @@ bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_
     *outcome = result ? result : static_cast<uint16_t>(mask & OutStatementDone);
     return true;
 }
+
+bool RunFlowBody(BodyRun& run, TokenNode* open, uint16_t* outcome) {
+    if (!CompiledFormsOn())
+        return false;
+    Form* form = static_cast<Form*>(open->compiled);
+    if (!form)
+        form = Compile(open);
+    if (form->magic != FlowMagic || form->refused)
+        return false;
+    InterpContext* cx = run.cx;
+    // The walk steps onto the first statement before its checks, which
+    // raise there.
+    cx->errorToken = form->entries[1].start;
+    TokenNode* at = open;
+    uint16_t result = RunList(run, form, 1, FunctionBodyMask, &at);
+    // The walk checks before the closing brace as before a statement; the
+    // stack only when no statement of this frame was checked.
+    if (result == 0)
+        result =
+            StatementChecks(cx, form->count == 2) ? uint16_t(OutBlockEnd) : RunStateOutcome(cx);
+    *outcome = result;
+    return true;
+}

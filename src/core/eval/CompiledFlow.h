@@ -31,3 +31,12 @@ struct TokenNode;
 // under `mask` and `*position` where the walk would leave; false, with
 // nothing done, when it has no flow form: the walk runs it.
 bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_t* outcome);
+
+// The statement list of a body (a function's, the global code's, an
+// Interpret source's) whose opening brace is `open`, run from its first
+// statement with no label pending. True with `*outcome` what
+// ExecuteStatements gives for that list under FunctionBodyMask (OutBlockEnd
+// when it runs to the closing brace); false, with nothing done, when it has
+// no flow form: the walk runs it. The form is kept in `open`, which is no
+// statement of its own, and goes with the body's tokens.
+bool RunFlowBody(BodyRun& run, TokenNode* open, uint16_t* outcome);
