@@ -17,7 +17,8 @@ namespace {
 
 enum EntryKind : uint8_t {
     EntryExpression, // an expression statement: its compiled unit, else the walk's
-    EntryWalk,       // one statement that the walk runs (return, goto, switch, ...)
+    EntryWalk,       // one statement that the walk runs (goto, switch, ...)
+    EntryReturn,     // a return: its compiled form, else the walk's return
     EntryWalkRest,   // the rest of a braced list, up to its brace, run by the walk
     EntryLabel,
     EntryBreak,
@@ -216,6 +217,7 @@ private:
             TokenNode* end = ExpressionEnd(Next(at), nullptr, nullptr);
             if (!end)
                 return false;
+            entry.kind = EntryReturn;
             entry.next = Next(end);
             break;
         }
@@ -381,6 +383,17 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     return WalkExpressionStatement(run, at, mask | OutStatementDone);
 }
 
+// A return statement, its checks made: its compiled form, else the walk's
+// return statement. The outcome that ends the list.
+uint16_t RunReturn(BodyRun& run, TokenNode* at) {
+    InterpContext* cx = run.cx;
+    cx->errorToken = at;
+    TokenNode* after = at;
+    if (RunCompiledReturn(cx, at, &after))
+        return cx->runState == RunState::Normal ? uint16_t(OutReturn) : RunStateOutcome(cx);
+    return WalkReturnStatement(run, &at);
+}
+
 // Runs the list from entry `index` on: 0 when it ran to its end (`*position`
 // where the walk stands after it), or the outcome that ended it. A slot
 // ends after its one statement. `mask` never holds OutStatementDone.
@@ -448,6 +461,10 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
                     continue;
                 }
                 break;
+            case EntryReturn:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                return RunReturn(run, at);
             case EntryWalkRest:
                 outcome = ExecuteStatements(run, &at, mask, true);
                 if (outcome != OutBlockEnd)
