@@ -716,7 +716,13 @@ bool RunFlowBody(BodyRun& run, TokenNode* open, uint16_t* outcome) {
     InterpContext* cx = run.cx;
     // The walk steps onto the first statement before its checks, which
     // raise there.
-    cx->errorToken = form->entries[1].start;
+    const Entry& first = form->entries[1];
+    cx->errorToken = first.start;
+    if (first.kind == EntryReturn) {
+        // A body that only returns (a comparison, a getter) needs no list.
+        *outcome = StatementChecks(cx) ? RunReturn(run, first.start) : RunStateOutcome(cx);
+        return true;
+    }
     TokenNode* at = open;
     uint16_t result = RunList(run, form, 1, FunctionBodyMask, &at);
     // The walk checks before the closing brace as before a statement; the

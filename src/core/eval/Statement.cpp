@@ -405,8 +405,8 @@ bool ReturnValue(InterpContext* cx, EvalStack& stack) {
 
 // The return statement through Evaluate; out of line, so that the callers
 // carry no evaluation stack of their own.
-[[gnu::noinline]] uint16_t GeneralReturnStatement(BodyRun& run, TokenNode** position,
-                                                  uint16_t mask, bool executing) {
+[[gnu::noinline]] uint16_t GeneralReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask,
+                                                  bool executing) {
     InterpContext* cx = run.cx;
     TokenNode* token = *position;
     TokenNode* at = Step(token, cx);
