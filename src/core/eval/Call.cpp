@@ -15,6 +15,7 @@
 #include "core/eval/Result.h"
 #include "core/eval/ShortCuts.h"
 #include "core/eval/Statement.h"
+#include "core/eval/StatementChecks.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
@@ -60,10 +61,12 @@ constexpr uint32_t EarlyLocals = 8;
 // leaves a label pending.
 [[gnu::always_inline]] inline void RunBody(FunctionDef* function, InterpContext* cx) {
     BodyRun run{cx, nullptr};
-    uint16_t outcome = 0;
     // The first run goes through the body's flow form; one that a goto
     // left with a label pending is the walk's, as every search is.
-    bool flow = RunFlowBody(run, function->bodyOpen, &outcome);
+    uint16_t outcome = RunFlowBody(run, function->bodyOpen);
+    bool flow = outcome != NoFlowForm;
+    if (outcome == 0) // at the closing brace, which the walk checks as a statement
+        outcome = StatementChecks(cx) ? uint16_t(OutBlockEnd) : uint16_t(cx->runState);
     for (;;) {
         if (!flow) {
             TokenNode* at = StepToken(function->bodyOpen, cx);

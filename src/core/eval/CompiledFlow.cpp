@@ -705,14 +705,14 @@ bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_
     return true;
 }
 
-bool RunFlowBody(BodyRun& run, TokenNode* open, uint16_t* outcome) {
+uint16_t RunFlowBody(BodyRun& run, TokenNode* open) {
     if (!CompiledFormsOn())
-        return false;
+        return NoFlowForm;
     Form* form = static_cast<Form*>(open->compiled);
     if (!form)
         form = Compile(open);
     if (form->magic != FlowMagic || form->refused)
-        return false;
+        return NoFlowForm;
     InterpContext* cx = run.cx;
     // The walk steps onto the first statement before its checks, which
     // raise there.
@@ -720,16 +720,8 @@ bool RunFlowBody(BodyRun& run, TokenNode* open, uint16_t* outcome) {
     cx->errorToken = first.start;
     if (first.kind == EntryReturn) {
         // A body that only returns (a comparison, a getter) needs no list.
-        *outcome = StatementChecks(cx) ? RunReturn(run, first.start) : RunStateOutcome(cx);
-        return true;
+        return StatementChecks(cx) ? RunReturn(run, first.start) : RunStateOutcome(cx);
     }
     TokenNode* at = open;
-    uint16_t result = RunList(run, form, 1, FunctionBodyMask, &at);
-    // The walk checks before the closing brace as before a statement; the
-    // stack only when no statement of this frame was checked.
-    if (result == 0)
-        result =
-            StatementChecks(cx, form->count == 2) ? uint16_t(OutBlockEnd) : RunStateOutcome(cx);
-    *outcome = result;
-    return true;
+    return RunList(run, form, 1, FunctionBodyMask, &at);
 }
