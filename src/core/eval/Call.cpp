@@ -136,10 +136,16 @@ void ClearPendingArgList(ArgList* list) {
         Value* value = list->values[i];
         DropBinding(value);
         uint8_t kind = list->owned[i];
-        if (kind == OwnedEntry && value->Bindings() == 0) // else a body holds it (ReleaseArgument)
+        if (kind == OwnedEntry &&
+            value->Bindings() == 0) { // else a body holds it (ReleaseArgument)
             ReleaseValue(value);
-        else if (kind == PinnedEntry)
-            UnpinValue(value);
+        } else if (kind == PinnedEntry) {
+            // UnpinValue, in place: a variable passed on is the commonest
+            // argument after a temporary.
+            DropBinding(value);
+            if (value->bindingWord == 0)
+                ReleaseValue(value); // its owner let go of it while it was pinned
+        }
     }
     if (list->values != list->inlineValues)
         ShrinkArgList(list);
