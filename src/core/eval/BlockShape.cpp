@@ -46,8 +46,8 @@ void RaiseOne(DataBlock* block) {
         for (uint32_t i = 0; i < block->length; ++i)
             RaiseDimensions(slots[i].block, dimensions);
     }
-    for (ParentLink* link = block->parents; link; link = link->next)
-        RaiseDimensions(link->parent, block->dimensions + 1);
+    ForEachParent(block,
+                  [&](DataBlock* parent) { RaiseDimensions(parent, block->dimensions + 1); });
 }
 
 } // namespace
@@ -84,8 +84,7 @@ void SetBlockType(DataBlock* block, uint8_t type) {
         for (uint32_t i = 0; i < block->length; ++i)
             SetBlockType(slots[i].block, type);
     }
-    for (ParentLink* link = block->parents; link; link = link->next)
-        SetBlockType(link->parent, type);
+    ForEachParent(block, [&](DataBlock* parent) { SetBlockType(parent, type); });
 }
 
 void MarkBlockString(DataBlock* block) {
@@ -98,8 +97,7 @@ void MarkBlockString(DataBlock* block) {
         for (uint32_t i = 0; i < block->length; ++i)
             MarkBlockString(slots[i].block);
     }
-    for (ParentLink* link = block->parents; link; link = link->next)
-        MarkBlockString(link->parent);
+    ForEachParent(block, [](DataBlock* parent) { MarkBlockString(parent); });
 }
 
 void KeepTerminator(DataBlock* block) {

@@ -16,6 +16,7 @@
 #include "core/frontend/TokenNode.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #ifndef ORVAN_COMPILED
@@ -46,7 +47,12 @@ struct Node {
     uint16_t a;
     uint16_t b;
     int32_t slot;
-    Value* value;
+    union {
+        Value* value;
+        // A member node: where its member was found last (see
+        // MemberCache), in the unit beside the nodes (MakeUnit).
+        MemberCache* memberCache;
+    };
     const char* name;
     // For the nodes of code with calls (see CallValue): a leaf's first
     // token, an operator's token or the call's opening token; the token
@@ -206,14 +212,14 @@ int32_t* ElementSlot(const Node* nodes, const Node& node, InterpContext* cx) {
         if (value->IsElement() || !NumberOperand(nodes, node.b, cx, &index))
             return nullptr;
         MemberList* members = StoredElementMembers(value, index);
-        return members ? ListedMember(members, node.name) : nullptr;
+        return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
     }
     if (!IsStructureScalar(value))
         return nullptr;
     DataBlock* block = value->block;
-    if (!value->IsElement() && block->dimensions == 0)
-        return ListedMember(block->storage.members, node.name);
-    return FindMember(value, node.name, false, TypeUndefined, 0);
+    MemberList* members =
+        !value->IsElement() && block->dimensions == 0 ? block->storage.members : MembersOf(value);
+    return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
 }
 
 // A binary operator on two bytes, as Compute does it: arithmetic and the
@@ -1030,9 +1036,18 @@ void FindAfter(Unit* unit, TokenNode* end) {
     return unit->after;
 }
 
+bool IsMemberNode(const Node& node) {
+    return node.kind == NodeMember || node.kind == NodeElementMember;
+}
+
+// The unit with its nodes, and after them the member caches of its member
+// nodes: a cache of their own would take a node past its power of two.
 Unit* MakeUnit(UnitKind kind, const std::vector<Node>& nodes) {
     size_t count = nodes.empty() ? 1 : nodes.size();
-    size_t size = sizeof(Unit) + (count - 1) * sizeof(Node);
+    size_t caches = 0;
+    for (const Node& node : nodes)
+        caches += IsMemberNode(node);
+    size_t size = sizeof(Unit) + (count - 1) * sizeof(Node) + caches * sizeof(MemberCache);
     Unit* unit = static_cast<Unit*>(AllocateOrDie(size));
     std::memset(static_cast<void*>(unit), 0, size);
     unit->kind = kind;
@@ -1041,6 +1056,11 @@ Unit* MakeUnit(UnitKind kind, const std::vector<Node>& nodes) {
     unit->count = static_cast<uint16_t>(nodes.size());
     if (!nodes.empty())
         std::memcpy(static_cast<void*>(unit->nodes), nodes.data(), nodes.size() * sizeof(Node));
+    auto* cache = reinterpret_cast<MemberCache*>(unit->nodes + count);
+    for (uint16_t at = 0; at < unit->count; ++at) {
+        if (IsMemberNode(unit->nodes[at]))
+            unit->nodes[at].memberCache = new (cache++) MemberCache{};
+    }
     return unit;
 }
 

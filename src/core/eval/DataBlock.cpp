@@ -10,10 +10,21 @@
 
 namespace {
 
+DataBlock* SoleParent(const DataBlock* sub) {
+    return (sub->parents & SoleParentTag)
+               ? reinterpret_cast<DataBlock*>(sub->parents & ~SoleParentTag)
+               : nullptr;
+}
+
+ParentLink* Links(const DataBlock* sub) { return reinterpret_cast<ParentLink*>(sub->parents); }
+void SetLinks(DataBlock* sub, ParentLink* head) {
+    sub->parents = reinterpret_cast<ParentWord>(head);
+}
+
 // The link of `parent` moves to the front of the list when found: the
 // parent that linked or unlinked last is the likeliest next.
-ParentLink** FindLink(DataBlock* sub, DataBlock* parent) {
-    for (ParentLink** link = &sub->parents; *link; link = &(*link)->next) {
+ParentLink** FindLink(ParentLink** head, DataBlock* parent) {
+    for (ParentLink** link = head; *link; link = &(*link)->next) {
         if ((*link)->parent == parent)
             return link;
     }
@@ -21,32 +32,71 @@ ParentLink** FindLink(DataBlock* sub, DataBlock* parent) {
 }
 
 void LinkParent(DataBlock* sub, DataBlock* parent) {
-    ParentLink** found = FindLink(sub, parent);
+    if (!sub->parents) {
+        sub->parents = reinterpret_cast<ParentWord>(parent) | SoleParentTag;
+        sub->soleParentCount = 1;
+        return;
+    }
+    if (DataBlock* sole = SoleParent(sub)) {
+        if (sole == parent) {
+            ++sub->soleParentCount;
+            return;
+        }
+        // A second parent: both go into a list.
+        auto* first = new ParentLink{nullptr, sole, sub->soleParentCount};
+        sub->soleParentCount = 0;
+        SetLinks(sub, new ParentLink{first, parent, 1});
+        return;
+    }
+    ParentLink* head = Links(sub);
+    ParentLink** found = FindLink(&head, parent);
     if (!found) {
-        sub->parents = new ParentLink{sub->parents, parent, 1};
+        SetLinks(sub, new ParentLink{head, parent, 1});
         return;
     }
     ParentLink* link = *found;
     ++link->count;
-    if (found != &sub->parents) {
+    if (found != &head) {
         *found = link->next;
-        link->next = sub->parents;
-        sub->parents = link;
+        link->next = head;
+        head = link;
     }
+    SetLinks(sub, head);
 }
 
 void UnlinkParent(DataBlock* sub, DataBlock* parent) {
-    ParentLink** found = FindLink(sub, parent);
+    if (DataBlock* sole = SoleParent(sub)) {
+        if (sole == parent && --sub->soleParentCount == 0)
+            sub->parents = 0;
+        return;
+    }
+    ParentLink* head = Links(sub);
+    ParentLink** found = FindLink(&head, parent);
     if (!found)
         return;
     ParentLink* link = *found;
     *found = link->next;
     if (--link->count == 0) {
         delete link;
-        return;
+    } else {
+        link->next = head;
+        head = link;
     }
-    link->next = sub->parents;
-    sub->parents = link;
+    SetLinks(sub, head);
+}
+
+// Drops every link (a block nobody refers to should have none left).
+void DropLinks(DataBlock* sub) {
+    if (!SoleParent(sub)) {
+        ParentLink* link = Links(sub);
+        while (link) {
+            ParentLink* next = link->next;
+            delete link;
+            link = next;
+        }
+    }
+    sub->parents = 0;
+    sub->soleParentCount = 0;
 }
 
 // The storage size of `length` slots. Beyond what one block may hold (and
@@ -130,10 +180,7 @@ void FreeBlock(DataBlock* block) {
         ReleaseBlockStorage(block);
     }
     // A block nobody refers to is in no slot, so no link should be left.
-    while (ParentLink* link = block->parents) {
-        block->parents = link->next;
-        delete link;
-    }
+    DropLinks(block);
     FreeBlockRecord(block);
 }
 

@@ -1,24 +1,27 @@
 // Structure members: named handles kept in creation order.
 #include "base/Memory.h"
 #include "base/Text.h"
+#include "core/eval/MemberNames.h"
 #include "core/eval/NameIndex.h"
 #include "core/eval/ValueBlocks.h"
 
 #include <cstring>
 
-MemberList* NewMemberList() { return new MemberList{nullptr, nullptr, nullptr}; }
+uint64_t memberGeneration = 0;
+
+MemberList* NewMemberList() { return TakeRecord<MemberList>(listRecords, CarveListRecord); }
 
 void FreeMemberList(MemberList* members) {
     ClearMembers(members);
-    delete members;
+    GiveRecord(listRecords, members, DropListRecord);
 }
 
 void ClearMembers(MemberList* members) {
     Member* member = members->head;
+    ++memberGeneration; // see MemberCache
     // Emptied first: releasing a member can reach back into this structure
     // only through the list, which must then look empty, not half freed.
     members->head = nullptr;
-    members->tail = nullptr;
     if (members->index)
         FreeMemory(members->index);
     members->index = nullptr;
@@ -28,7 +31,8 @@ void ClearMembers(MemberList* members) {
             DropBinding(member->value); // a running call holds it and releases it
         else
             ReleaseValue(member->value);
-        FreeMemory(member);
+        ReleaseMemberName(member->name);
+        GiveRecord(memberRecords, member, DropMemberRecord);
         member = next;
     }
 }
@@ -36,6 +40,24 @@ void ClearMembers(MemberList* members) {
 Value* IndexedMember(const MemberList* members, const char* name) {
     Member* member = members->index->Find(name);
     return member ? member->value : nullptr;
+}
+
+Member* ListedEntry(const MemberList* members, const char* name) {
+    if (members->index)
+        return members->index->Find(name);
+    for (Member* member = members->head; member; member = member->next) {
+        if (SameFoldedName(member->name, name))
+            return member;
+    }
+    return nullptr;
+}
+
+Value* CachedMemberMiss(const MemberList* members, const char* name, MemberCache* cache) {
+    Member* member = ListedEntry(members, name);
+    if (!member)
+        return nullptr;
+    *cache = MemberCache{members, member, memberGeneration};
+    return member->value;
 }
 
 MemberList* MembersOf(Value* value) {
@@ -59,18 +81,20 @@ namespace {
                                    int dimensions) {
     Value* value = NewValue(type, dimensions);
     AddBinding(value); // the entry's own binding
-    // The name goes in the entry's own allocation: one allocation per member.
-    size_t length = std::strlen(name);
-    auto* member = static_cast<Member*>(AllocateOrDie(sizeof(Member) + length + 1));
+    auto* member = TakeRecord<Member>(memberRecords, CarveMemberRecord);
     member->next = nullptr;
-    member->name = reinterpret_cast<char*>(member + 1);
-    std::memcpy(member->name, name, length + 1);
+    member->name = ShareMemberName(name);
     member->value = value;
-    if (members->tail)
-        members->tail->next = member;
-    else
+    if (members->index) {
+        members->index->last->next = member;
+    } else if (!members->head) {
         members->head = member;
-    members->tail = member;
+    } else {
+        Member* last = members->head;
+        while (last->next)
+            last = last->next;
+        last->next = member;
+    }
     IndexAppended(&members->index, members->head, member);
     return value;
 }

@@ -34,6 +34,7 @@ inline uint32_t FoldedNameHash(const char* name) {
 template <class Entry> struct NameIndex {
     uint32_t count;
     uint32_t mask; // slot count minus one; the slot count is a power of two
+    Entry* last;   // the last entry of the list, where the next one goes after
     Entry* slots[1];
 
     static NameIndex* Make(uint32_t slotCount) {
@@ -65,6 +66,7 @@ template <class Entry> struct NameIndex {
             index = grown;
         }
         index->Place(entry);
+        index->last = entry;
         return index;
     }
 
@@ -77,8 +79,10 @@ template <class Entry> struct NameIndex {
         while (slotCount < 2 * count)
             slotCount *= 2;
         NameIndex* index = Make(slotCount);
-        for (Entry* entry = head; entry; entry = entry->next)
+        for (Entry* entry = head; entry; entry = entry->next) {
             index->Place(entry);
+            index->last = entry;
+        }
         return index;
     }
 

@@ -7,6 +7,8 @@
 
 struct Value;
 struct DataBlock;
+struct Member;
+struct MemberList;
 
 struct FreeRecord {
     FreeRecord* next;
@@ -23,12 +25,18 @@ struct RecordList {
 
 extern RecordList valueRecords;
 extern RecordList blockRecords;
+extern RecordList memberRecords;
+extern RecordList listRecords;
 
 // The ways past an empty or non-recycling list.
 void* CarveValueRecord();
 void* CarveBlockRecord();
+void* CarveMemberRecord();
+void* CarveListRecord();
 void DropValueRecord(Value* value);
 void DropBlockRecord(DataBlock* block);
+void DropMemberRecord(Member* member);
+void DropListRecord(MemberList* members);
 
 // A zeroed record, counted live.
 template <class Record> inline Record* TakeRecord(RecordList& list, void* (*carve)()) {

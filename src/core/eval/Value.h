@@ -47,9 +47,10 @@ template <class Entry> struct NameIndex;
 // The members of one structure, in creation order. A structure that passes
 // a handful of members also gets an index by name beside the list, so that
 // finding a member costs the same with a thousand members as with two.
+// The list has no tail of its own: a short list is walked to its end (it
+// was searched just before), a long one finds its end in the index.
 struct MemberList {
     Member* head;
-    Member* tail;
     NameIndex<Member>* index; // null while the list is short
 };
 
@@ -70,6 +71,13 @@ struct ParentLink {
     uint32_t count;
 };
 
+// The parents of a block (see ValueBlocks.h for the walk). Nearly every
+// sub-array has one parent: that one is kept in the block itself, the
+// pointer tagged with its low bit and its count in `soleParentCount`; a
+// block with two or more parents keeps a ParentLink list instead.
+using ParentWord = uintptr_t;
+constexpr ParentWord SoleParentTag = 1;
+
 struct DataBlock {
     int32_t refCount;
     uint8_t type;
@@ -89,14 +97,15 @@ struct DataBlock {
     // the front costs what growing at the end does (the allocation starts
     // that many slots before `storage.elements`).
     uint32_t frontRoom;
-    ParentLink* parents;
+    uint32_t soleParentCount; // slots of the sole parent that refer here
+    ParentWord parents;       // 0, a DataBlock* | SoleParentTag, or a ParentLink*
 };
 
 struct Value {
     DataBlock* block;
     int32_t position;
-    uint16_t bindingWord; // top bit: isElement; low 15 bits: bindings
-    uint32_t isLiteralText;
+    uint16_t bindingWord;   // top bit: isElement; low 15 bits: bindings
+    uint16_t isLiteralText; // a flag; 16 bits so that a handle is two words
 
     static constexpr uint16_t ElementBit = 0x8000;
     bool IsElement() const { return (bindingWord & ElementBit) != 0; }
@@ -104,6 +113,7 @@ struct Value {
     // An Lvalue is bound to a name or is an element reference.
     bool IsLvalue() const { return bindingWord != 0; }
 };
+static_assert(sizeof(void*) != 8 || sizeof(Value) == 16, "a handle is two words on 64 bits");
 
 // The slot offset of element `position + index` of a one-dimensional
 // block (the sum wraps at 32 bits, as index arithmetic does), or -1 when the
@@ -117,7 +127,7 @@ inline int64_t StoredSlotOffset(const DataBlock* block, int32_t position, int32_
 
 struct Member {
     Member* next;
-    char* name; // as first written; kept in the same allocation as the entry
+    char* name; // as first written; shared by every member of that spelling (MemberNames.h)
     Value* value;
 };
 
@@ -238,6 +248,8 @@ private:
 // Number of Value handles and blocks currently allocated, for leak checks.
 long LiveValueCount();
 long LiveBlockCount();
+// Member entries and member lists currently allocated, for leak checks.
+long LiveMemberRecordCount();
 
 // --- Shape ----------------------------------------------------------------
 
@@ -370,11 +382,52 @@ Value* IndexedMember(const MemberList* members, const char* name);
 inline Value* ListedMember(const MemberList* members, const char* name) {
     if (members->index)
         return IndexedMember(members, name);
+    // A name taken from another member (a copy, a comparison) is often the
+    // very same shared text.
     for (Member* member = members->head; member; member = member->next) {
-        if (SameFoldedName(member->name, name))
+        if (member->name == name || SameFoldedName(member->name, name))
             return member->value;
     }
     return nullptr;
+}
+
+// The member of that name in the list; null when there is none.
+Member* ListedEntry(const MemberList* members, const char* name);
+
+// Where a member node found its member last. Members leave a list only all
+// at once, and every clearing of a list moves memberGeneration on: while the
+// generation is the same, the cached member is alive and is still the
+// member of its name in its list. Member lists never move between blocks,
+// and a list freed and made anew at the same address was cleared first.
+struct MemberCache {
+    const MemberList* list;
+    Member* member;
+    uint64_t generation;
+};
+extern uint64_t memberGeneration;
+
+[[gnu::noinline]] Value* CachedMemberMiss(const MemberList* members, const char* name,
+                                          MemberCache* cache);
+
+// ListedMember through the cache. Another list is first searched for the
+// shared name of the cached member by address alone: the structures of one
+// array all have members of the same names in the same spellings.
+inline Value* CachedMember(const MemberList* members, const char* name, MemberCache* cache) {
+    if (cache->generation == memberGeneration && cache->member) {
+        if (cache->list == members)
+            return cache->member->value;
+        if (!members->index) {
+            const char* shared = cache->member->name;
+            for (Member* member = members->head; member; member = member->next) {
+                if (member->name == shared) {
+                    cache->list = members;
+                    cache->member = member;
+                    return member->value;
+                }
+            }
+        }
+    }
+    return CachedMemberMiss(members, name, cache);
 }
 
 // The member list of the stored element position + index of a

@@ -25,6 +25,16 @@ void FreeBlockRecord(DataBlock* block);
 // DataBlock.cpp); they count as free.
 long SpareNumberCount();
 
+// Calls `visit` with every block that has a slot referring to `block`.
+template <class Visit> inline void ForEachParent(const DataBlock* block, Visit visit) {
+    if (block->parents & SoleParentTag) {
+        visit(reinterpret_cast<DataBlock*>(block->parents & ~SoleParentTag));
+        return;
+    }
+    for (auto* link = reinterpret_cast<ParentLink*>(block->parents); link; link = link->next)
+        visit(link->parent);
+}
+
 // A block of that type and dimension count with one reference; an array
 // gets one zero slot at index 0 (sub-arrays of one dimension less, marked
 // like the new block, for two or more dimensions).

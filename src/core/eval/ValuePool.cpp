@@ -60,6 +60,16 @@ Slabs<DataBlock, ScriptMemory>& BlockSlabs() {
     return slabs;
 }
 
+Slabs<Member, HeapMemory>& MemberSlabs() {
+    static Slabs<Member, HeapMemory> slabs;
+    return slabs;
+}
+
+Slabs<MemberList, HeapMemory>& ListSlabs() {
+    static Slabs<MemberList, HeapMemory> slabs;
+    return slabs;
+}
+
 #ifdef ORVAN_RECORDS_ON_HEAP
 constexpr bool Recycles = false;
 #else
@@ -70,6 +80,8 @@ constexpr bool Recycles = true;
 
 RecordList valueRecords{nullptr, 0, Recycles};
 RecordList blockRecords{nullptr, 0, Recycles};
+RecordList memberRecords{nullptr, 0, Recycles};
+RecordList listRecords{nullptr, 0, Recycles};
 
 void* CarveValueRecord() {
     if (!Recycles)
@@ -83,8 +95,23 @@ void* CarveBlockRecord() {
     return BlockSlabs().Carve();
 }
 
+void* CarveMemberRecord() {
+    if (!Recycles)
+        return HeapMemory::Allocate(sizeof(Member));
+    return MemberSlabs().Carve();
+}
+
+void* CarveListRecord() {
+    if (!Recycles)
+        return HeapMemory::Allocate(sizeof(MemberList));
+    return ListSlabs().Carve();
+}
+
 void DropValueRecord(Value* value) { HeapMemory::Free(value); }
 void DropBlockRecord(DataBlock* block) { ScriptMemory::Free(block); }
+void DropMemberRecord(Member* member) { HeapMemory::Free(member); }
+void DropListRecord(MemberList* members) { HeapMemory::Free(members); }
 
 long LiveValueCount() { return valueRecords.live - SpareNumberCount(); }
 long LiveBlockCount() { return blockRecords.live - SpareNumberCount(); }
+long LiveMemberRecordCount() { return memberRecords.live + listRecords.live; }

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/eval/Errors.h"
 #include "core/eval/InterpContext.h"
+#include "core/eval/SharedLiterals.h"
 #include "core/eval/Value.h"
 #include "core/frontend/DefineTable.h"
 #include "core/frontend/FunctionTable.h"
@@ -163,6 +164,7 @@ private:
     int commentDepth_ = 0;
     bool ok_ = true;
     std::string fileForMessages_;
+    SharedLiterals literals_;
 };
 
 void Compiler::AddFileMarker() {
@@ -314,6 +316,7 @@ void Compiler::NumberLiteral() {
     const char* end = Cursor() + 1;
     if (!ParseLiteral(value, cx_, Cursor(), false, &end))
         end = Cursor() + 1;
+    literals_.Share(value);
     current_->code = TOK_VALUE;
     current_->operand.value = value;
     Advance();

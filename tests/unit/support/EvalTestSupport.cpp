@@ -1,5 +1,6 @@
 #include "support/EvalTestSupport.h"
 
+#include "core/eval/MemberNames.h"
 #include "core/eval/Scope.h"
 #include "lib/Groups.h"
 
@@ -15,6 +16,8 @@ int CaptureHost::VPrintf(InterpContext*, FILE*, const char* format, va_list args
 void EvalTest::SetUp() {
     values_ = LiveValueCount();
     blocks_ = LiveBlockCount();
+    members_ = LiveMemberRecordCount();
+    names_ = LiveMemberNameCount();
     cx = CreateTopContext(&host);
     RegisterBuiltinGroups(cx);
     host.RegisterHostGroups(cx);
@@ -28,6 +31,8 @@ void EvalTest::TearDown() {
     ReleaseAfterContext();
     EXPECT_EQ(LiveValueCount(), values_) << "handles leaked";
     EXPECT_EQ(LiveBlockCount(), blocks_) << "blocks leaked";
+    EXPECT_EQ(LiveMemberRecordCount(), members_) << "members leaked";
+    EXPECT_EQ(LiveMemberNameCount(), names_) << "member names leaked";
 }
 
 Value* EvalTest::Keep(Value* value) {

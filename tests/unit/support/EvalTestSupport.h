@@ -61,4 +61,6 @@ private:
     std::vector<Value*> temporaries_;
     long values_ = 0;
     long blocks_ = 0;
+    long members_ = 0;
+    long names_ = 0;
 };
