@@ -18,7 +18,6 @@ namespace {
 enum EntryKind : uint8_t {
     EntryExpression, // an expression statement: its compiled unit, else the walk's
     EntryWalk,       // one statement that the walk runs (goto, switch, ...)
-    EntryReturn,     // a return: its compiled form, else the walk's return
     EntryWalkRest,   // the rest of a braced list, up to its brace, run by the walk
     EntryLabel,
     EntryBreak,
@@ -29,6 +28,7 @@ enum EntryKind : uint8_t {
     EntryWhile,    // body slot follows
     EntryDo,       // body slot (a braced list) follows
     EntryFor,      // init slot follows; increment slot at `second`, body slot at `third`
+    EntryReturn,   // a return: its compiled form, else the walk's return
 };
 
 // The entry is a slot (the one statement of a branch, a body, a for's init
