@@ -6,6 +6,7 @@
 #include "core/eval/ArgList.h"
 #include "core/eval/BindNames.h"
 #include "core/eval/Compiled.h"
+#include "core/eval/CompiledFlow.h"
 #include "core/eval/Errors.h"
 #include "core/eval/EvalStack.h"
 #include "core/eval/Expression.h"
@@ -14,6 +15,7 @@
 #include "core/eval/Result.h"
 #include "core/eval/ShortCuts.h"
 #include "core/eval/Statement.h"
+#include "core/eval/StatementChecks.h"
 #include "core/eval/Stepping.h"
 #include "core/eval/Value.h"
 #include "core/eval/WholeSlots.h"
@@ -59,10 +61,18 @@ constexpr uint32_t EarlyLocals = 8;
 // leaves a label pending.
 [[gnu::always_inline]] inline void RunBody(FunctionDef* function, InterpContext* cx) {
     BodyRun run{cx, nullptr};
-    TokenNode* first = StepToken(function->bodyOpen, cx);
+    // The first run goes through the body's flow form; one that a goto
+    // left with a label pending is the walk's, as every search is.
+    uint16_t outcome = RunFlowBody(run, function->bodyOpen);
+    bool flow = outcome != NoFlowForm;
+    if (outcome == 0) // at the closing brace, which the walk checks as a statement
+        outcome = StatementChecks(cx) ? uint16_t(OutBlockEnd) : uint16_t(cx->runState);
     for (;;) {
-        TokenNode* at = first;
-        uint16_t outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
+        if (!flow) {
+            TokenNode* at = StepToken(function->bodyOpen, cx);
+            outcome = ExecuteStatements(run, &at, FunctionBodyMask, true);
+        }
+        flow = false;
         if (cx->runState != RunState::Normal)
             return;
         if (outcome == OutGoto)
@@ -126,10 +136,16 @@ void ClearPendingArgList(ArgList* list) {
         Value* value = list->values[i];
         DropBinding(value);
         uint8_t kind = list->owned[i];
-        if (kind == OwnedEntry && value->Bindings() == 0) // else a body holds it (ReleaseArgument)
+        if (kind == OwnedEntry &&
+            value->Bindings() == 0) { // else a body holds it (ReleaseArgument)
             ReleaseValue(value);
-        else if (kind == PinnedEntry)
-            UnpinValue(value);
+        } else if (kind == PinnedEntry) {
+            // UnpinValue, in place: a variable passed on is the commonest
+            // argument after a temporary.
+            DropBinding(value);
+            if (value->bindingWord == 0)
+                ReleaseValue(value); // its owner let go of it while it was pinned
+        }
     }
     if (list->values != list->inlineValues)
         ShrinkArgList(list);

@@ -17,7 +17,7 @@ namespace {
 
 enum EntryKind : uint8_t {
     EntryExpression, // an expression statement: its compiled unit, else the walk's
-    EntryWalk,       // one statement that the walk runs (return, goto, switch, ...)
+    EntryWalk,       // one statement that the walk runs (goto, switch, ...)
     EntryWalkRest,   // the rest of a braced list, up to its brace, run by the walk
     EntryLabel,
     EntryBreak,
@@ -28,6 +28,7 @@ enum EntryKind : uint8_t {
     EntryWhile,    // body slot follows
     EntryDo,       // body slot (a braced list) follows
     EntryFor,      // init slot follows; increment slot at `second`, body slot at `third`
+    EntryReturn,   // a return: its compiled form, else the walk's return
 };
 
 // The entry is a slot (the one statement of a branch, a body, a for's init
@@ -216,6 +217,7 @@ private:
             TokenNode* end = ExpressionEnd(Next(at), nullptr, nullptr);
             if (!end)
                 return false;
+            entry.kind = EntryReturn;
             entry.next = Next(end);
             break;
         }
@@ -383,6 +385,17 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     return WalkExpressionStatement(run, at, mask | OutStatementDone);
 }
 
+// A return statement, its checks made: its compiled form, else the walk's
+// return statement. The outcome that ends the list.
+uint16_t RunReturn(BodyRun& run, TokenNode* at) {
+    InterpContext* cx = run.cx;
+    cx->errorToken = at;
+    TokenNode* after = at;
+    if (RunCompiledReturn(cx, at, &after))
+        return cx->runState == RunState::Normal ? uint16_t(OutReturn) : RunStateOutcome(cx);
+    return WalkReturnStatement(run, &at);
+}
+
 // Runs the list from entry `index` on: 0 when it ran to its end (`*position`
 // where the walk stands after it), or the outcome that ended it. A slot
 // ends after its one statement. `mask` never holds OutStatementDone.
@@ -452,6 +465,10 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
                     continue;
                 }
                 break;
+            case EntryReturn:
+                if (!StatementChecks(cx, checkStack))
+                    return RunStateOutcome(cx);
+                return RunReturn(run, at);
             case EntryWalkRest:
                 outcome = ExecuteStatements(run, &at, mask, true);
                 if (outcome != OutBlockEnd)
@@ -707,4 +724,25 @@ bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_
     *position = at;
     *outcome = result ? result : static_cast<uint16_t>(mask & OutStatementDone);
     return true;
+}
+
+uint16_t RunFlowBody(BodyRun& run, TokenNode* open) {
+    if (!CompiledFormsOn())
+        return NoFlowForm;
+    Form* form = static_cast<Form*>(open->compiled);
+    if (!form)
+        form = Compile(open);
+    if (form->magic != FlowMagic || form->refused)
+        return NoFlowForm;
+    InterpContext* cx = run.cx;
+    // The walk steps onto the first statement before its checks, which
+    // raise there.
+    const Entry& first = form->entries[1];
+    cx->errorToken = first.start;
+    if (first.kind == EntryReturn) {
+        // A body that only returns (a comparison, a getter) needs no list.
+        return StatementChecks(cx) ? RunReturn(run, first.start) : RunStateOutcome(cx);
+    }
+    TokenNode* at = open;
+    return RunList(run, form, 1, FunctionBodyMask, &at);
 }

@@ -31,3 +31,17 @@ struct TokenNode;
 // under `mask` and `*position` where the walk would leave; false, with
 // nothing done, when it has no flow form: the walk runs it.
 bool RunFlowStatement(BodyRun& run, TokenNode** position, uint16_t mask, uint16_t* outcome);
+
+// What RunFlowBody gives for a body without a flow form: no outcome of a
+// statement list has every bit set.
+constexpr uint16_t NoFlowForm = 0xFFFF;
+
+// The statement list of a body (a function's, the global code's, an
+// Interpret source's) whose opening brace is `open`, run from its first
+// statement with no label pending: what ExecuteStatements gives for that
+// list under FunctionBodyMask, except that a run that reaches the closing
+// brace gives 0 and leaves the checks the walk makes before the brace to
+// the caller; NoFlowForm, with nothing done, when the body has no flow form
+// and the walk runs it. The form is kept in `open`, which is no statement
+// of its own, and goes with the body's tokens.
+uint16_t RunFlowBody(BodyRun& run, TokenNode* open);

@@ -403,14 +403,12 @@ bool ReturnValue(InterpContext* cx, EvalStack& stack) {
     return true;
 }
 
-uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+// The return statement through Evaluate; out of line, so that the callers
+// carry no evaluation stack of their own.
+[[gnu::noinline]] uint16_t GeneralReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask,
+                                                  bool executing) {
     InterpContext* cx = run.cx;
-    bool executing = Executing(run, walk);
     TokenNode* token = *position;
-    if (executing && RunCompiledReturn(cx, token, position))
-        return cx->runState == RunState::Normal ? uint16_t(OutReturn) : RunStateOutcome(cx);
-    if (!executing && SkipCompiledReturn(cx, token, position))
-        return Finished(mask);
     TokenNode* at = Step(token, cx);
     EvalStack stack;
     bool produced = false;
@@ -427,6 +425,17 @@ uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool
     if (produced && !ReturnValue(cx, stack))
         return RunStateOutcome(cx);
     return OutReturn;
+}
+
+uint16_t ReturnStatement(BodyRun& run, TokenNode** position, uint16_t mask, bool walk) {
+    InterpContext* cx = run.cx;
+    bool executing = Executing(run, walk);
+    TokenNode* token = *position;
+    if (executing && RunCompiledReturn(cx, token, position))
+        return cx->runState == RunState::Normal ? uint16_t(OutReturn) : RunStateOutcome(cx);
+    if (!executing && SkipCompiledReturn(cx, token, position))
+        return Finished(mask);
+    return GeneralReturnStatement(run, position, mask, executing);
 }
 
 // The statement through Evaluate; out of line, so that the statement loop
@@ -523,4 +532,8 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
 
 uint16_t WalkExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask) {
     return GeneralExpressionStatement(run, position, mask, true);
+}
+
+uint16_t WalkReturnStatement(BodyRun& run, TokenNode** position) {
+    return GeneralReturnStatement(run, position, FunctionBodyMask, true);
 }

@@ -46,3 +46,8 @@ uint16_t ExecuteStatements(BodyRun& run, TokenNode** position, uint16_t mask, bo
 // statement checks): OutStatementDone when `mask` holds it and the
 // statement ran, else the outcome that ended it.
 uint16_t WalkExpressionStatement(BodyRun& run, TokenNode** position, uint16_t mask);
+
+// The return statement at `*position`, executed by the walk (after its
+// statement checks and once its compiled form did not run it): the outcome
+// that ends the body.
+uint16_t WalkReturnStatement(BodyRun& run, TokenNode** position);
