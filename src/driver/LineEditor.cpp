@@ -21,6 +21,10 @@ constexpr KeyCodes ScanCodes{75, 77, 83, 72, 80, 71, 79};
 constexpr KeyCodes VirtualKeys{37, 39, 46, 38, 40, 36, 35};
 
 constexpr uint8_t Enter = 13;
+// A line feed ends the line too: on a terminal, an Enter typed ahead while a
+// script runs arrives as one (the terminal's line mode turns 13 into 10),
+// and Ctrl+J is the line feed key.
+constexpr uint8_t LineFeed = 10;
 constexpr uint8_t Backspace = 8;
 
 bool IsPrintable(uint8_t character) { return character >= 32 && character < 127; }
@@ -139,7 +143,7 @@ private:
             }
             return false;
         }
-        if (character == Enter) {
+        if (character == Enter || character == LineFeed) {
             HostPrintf(cx_, stdout, "\n");
             return true;
         }

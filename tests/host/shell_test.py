@@ -98,6 +98,17 @@ class Native:
             self.keys(p, b"exit\r")
             assert p.wait() == 0
 
+    def test_line_feed_ends_the_line(self):
+        # What an Enter typed ahead during a run becomes in the terminal's
+        # line mode, and what Ctrl+J types.
+        with self.start() as p:
+            self.prompt(p)
+            self.keys(p, b"hello a b\n")
+            p.read_until("hello ran with 3, last b")
+            self.prompt(p)
+            self.keys(p, b"exit\n")
+            assert p.wait() == 0
+
     def test_insert_in_the_middle_delete_at_end_backspace_at_start(self):
         with self.start() as p:
             self.prompt(p)

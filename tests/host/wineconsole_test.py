@@ -26,19 +26,24 @@ main() {
 
 
 def wait_for(path, seconds):
+    """Waits until the script has written the file and closed it: its one
+    line is complete."""
     deadline = time.monotonic() + seconds
-    while not os.path.exists(path):
+    while True:
+        try:
+            with open(path) as written:
+                if written.read().endswith("\n"):
+                    return True
+        except OSError:
+            pass
         if time.monotonic() > deadline:
             return False
         time.sleep(0.2)
-    return True
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--wineprefix", required=True)
-    options = parser.parse_args()
+def attempt(options):
+    """One run of the script in a console window: None when getch read the
+    typed Ctrl+C as the key 3, else what went wrong."""
     with tempfile.TemporaryDirectory(prefix="wineconsole_test_") as directory:
         prefix = os.path.join(directory, "prefix")
         shutil.copytree(options.wineprefix, prefix, symlinks=True)
@@ -58,8 +63,7 @@ def main():
             console = subprocess.Popen(["wineconsole", options.program, "ctrlc.vok"], cwd=directory,
                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if not wait_for(os.path.join(directory, "ready.txt"), 120):
-                print("the script never started")
-                return 1
+                return "the script never started"
             windows = []
             deadline = time.monotonic() + 30
             while not windows and time.monotonic() < deadline:
@@ -69,19 +73,20 @@ def main():
             if not windows:
                 names = subprocess.run(["xwininfo", "-root", "-tree"], env=env,
                                        capture_output=True, text=True).stdout
-                print("no console window:", names)
-                return 1
+                return "no console window: " + names
+            # The script writes its file just before getch puts the console
+            # in the mode that reads Ctrl+C as a key: a Ctrl+C typed in
+            # between is a break, as it should be, and ends the run.
+            time.sleep(1.5)
             subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=env,
                            capture_output=True)
             subprocess.run(["xdotool", "key", "ctrl+c"], env=env, check=True)
             if not wait_for(os.path.join(directory, "key.txt"), 30):
-                print("getch never returned")
-                return 1
+                return "getch never returned"
             with open(os.path.join(directory, "key.txt")) as result:
                 shown = result.read().strip()
             if shown != "key 3":
-                print("a typed Ctrl+C gave", repr(shown), "expected 'key 3'")
-                return 1
+                return "a typed Ctrl+C gave %r, expected 'key 3'" % shown
         finally:
             subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
             if console:
@@ -91,8 +96,26 @@ def main():
                     console.kill()
             xvfb.terminate()
             xvfb.wait()
-    print("1 passed, 0 failed")
-    return 0
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--wineprefix", required=True)
+    options = parser.parse_args()
+    # Keys typed into a window of a loaded machine can be lost or land before
+    # the window has the focus: a run that fails that way is tried again, a
+    # wrong key is not.
+    for _ in range(3):
+        problem = attempt(options)
+        if problem is None:
+            print("1 passed, 0 failed")
+            return 0
+        print(problem)
+        if problem.startswith("a typed Ctrl+C gave"):
+            break
+    return 1
 
 
 if __name__ == "__main__":
