@@ -2021,6 +2021,19 @@ namespace {
     return true;
 }
 
+// The compiled form of `return E;` at the return token, compiled at its
+// first use; null for a bare `return;` and for code the form refuses.
+const Unit* ReturnUnit(TokenNode* token) {
+    if (!CompiledOn)
+        return nullptr;
+    bool compiled;
+    const Unit* unit = KeptUnit(token, UnitReturn, &compiled);
+    if (compiled)
+        return unit;
+    TokenNode* first = NextSignificant(token);
+    return first ? CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON) : nullptr;
+}
+
 } // namespace
 
 bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
@@ -2058,16 +2071,7 @@ bool RunCompiledIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
 }
 
 bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position) {
-    if (!CompiledOn)
-        return false;
-    bool compiled;
-    const Unit* unit = KeptUnit(token, UnitReturn, &compiled);
-    if (!compiled) {
-        TokenNode* first = NextSignificant(token);
-        if (!first)
-            return false;
-        unit = CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON);
-    }
+    const Unit* unit = ReturnUnit(token);
     if (!unit)
         return false;
     int32_t number;
@@ -2089,32 +2093,11 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
 }
 
 bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position) {
-    if (!CompiledOn)
-        return false;
-    bool compiled;
-    const Unit* unit = KeptUnit(token, UnitReturn, &compiled);
-    if (!compiled) {
-        TokenNode* first = NextSignificant(token);
-        if (!first)
-            return false;
-        unit = CompileExpression(token, UnitReturn, first, nullptr, TOK_SEMICOLON);
-    }
+    const Unit* unit = ReturnUnit(token);
     if (!unit)
         return false;
     *position = StepPast(unit, cx);
     return true;
-}
-
-Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close) {
-    if (!CompiledOn)
-        return nullptr;
-    const Unit* unit = ArgumentUnit(*at, close);
-    int32_t number;
-    if (!unit || unit->calls || unit->leaf || !RootNumber(unit, cx, &number, true))
-        return nullptr;
-    cx->errorToken = unit->end;
-    *at = unit->end;
-    return NewIntValue(number);
 }
 
 int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close,

@@ -57,13 +57,9 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
 // known), false with nothing done.
 bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
 
-// A call argument at `*at` that is computed (never a variable, which is
-// passed by reference): its value as a new temporary, `*at` on the comma or
-// the closing parenthesis `close`; null with nothing done.
-Value* RunCompiledArgument(InterpContext* cx, TokenNode** at, TokenNode* close);
-
-// RunCompiledArgument for any computed argument, calls included: 1 with
-// `*entry` the value as the walk's stack would hold it (a temporary, or a
-// reference a call returned), 0 with nothing done, -1 when it failed with
-// the error raised.
+// A call argument at `*at`, up to the comma or the closing parenthesis
+// `close`, calls included: 1 with `*entry` the value as the walk's stack
+// would hold it (a temporary, a variable passed by reference, or a
+// reference a call returned) and `*at` on the comma or `close`, 0 with
+// nothing done, -1 when it failed with the error raised.
 int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close, EvalEntry* entry);
