@@ -1,0 +1,227 @@
+// The integer path of the compiled form. Most runs meet integers only: no
+// byte, no float, nothing fresh. Each node therefore also has a shape chosen
+// once (Specialize) by which it computes an integer with the operator
+// decided, the operands read in place and no byte tracking. Anything else
+// (a byte, another type, a missing element, a refused divisor) gives up; the
+// code has no effect until its last step, so the general nodes then run it
+// from its root.
+#pragma once
+
+#include "core/eval/CompiledUnit.h"
+
+namespace compiled {
+
+enum FastKind : uint8_t {
+    FastNone, // no integer shape: the unit does not take this path
+    FastConstant,
+    FastSlot,     // a local slot (index 0 and up)
+    FastVariable, // a global or an argument
+    FastElement,
+    FastMember,
+    FastAdd,
+    FastSub,
+    FastMul,
+    FastDiv,
+    FastMod,
+    FastShl,
+    FastShr,
+    FastBitAnd,
+    FastBitOr,
+    FastBitXor,
+    FastEq,
+    FastNe,
+    FastLt,
+    FastLe,
+    FastGt,
+    FastGe,
+    FastAnd,
+    FastOr,
+    FastNot,
+    FastBitNot,
+    FastNegate,
+    FastLeft,  // gives `a` unchanged on this path (`x + 0`, `x * 1`, `+x`)
+    FastRight, // gives `b` unchanged (`0 + x`, `1 * x`)
+};
+
+// A statement's steps beside the binary shapes (Unit::fastStep).
+constexpr uint8_t StepAssign = FastNone;
+constexpr uint8_t StepAddConstant = FastConstant;
+
+// The integer held by local slot `slot`, when there is one.
+[[gnu::always_inline]] inline int32_t* SlotInteger(InterpContext* cx, int32_t slot) {
+    const LocalSlots* locals = cx->locals;
+    if (!locals || static_cast<uint32_t>(slot) >= locals->slotCount) [[unlikely]]
+        return nullptr;
+    Value* value = locals->slots[slot];
+    return value ? IntegerSlot(value) : nullptr;
+}
+
+
+bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out);
+bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out);
+// Deeper code on the integer path, as a list of steps (WriteProgram).
+bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t* out);
+
+[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                               int32_t* out) {
+    const Node& node = nodes[at];
+    if (node.fast == FastConstant) {
+        *out = node.slot;
+        return true;
+    }
+    if (node.fast == FastSlot) {
+        int32_t* slot = SlotInteger(cx, node.slot);
+        if (!slot)
+            return false;
+        *out = *slot;
+        return true;
+    }
+    if (node.fastLeaves)
+        return FastLeaves(nodes, node, cx, out);
+    return Fast(nodes, node, cx, out);
+}
+
+// The stored integer element that an element node names (ElementSlot with
+// an integer index).
+[[gnu::always_inline]] inline int32_t* FastElementSlot(const Node* nodes, const Node& node,
+                                                       InterpContext* cx) {
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement())
+        return nullptr;
+    int32_t index;
+    if (!FastOperand(nodes, node.fastB, cx, &index))
+        return nullptr;
+    return StoredIntegerElement(array, index);
+}
+
+[[gnu::always_inline]] inline bool Read(int32_t* slot, int32_t* out) {
+    if (!slot)
+        return false;
+    *out = *slot;
+    return true;
+}
+
+// A binary operator's whole-number result, as WholeResult gives it; false
+// for a divisor that the general path must refuse or treat apart.
+[[gnu::always_inline]] inline bool Arith(uint8_t kind, int32_t a, int32_t b, int32_t* out) {
+    uint32_t ua = static_cast<uint32_t>(a);
+    uint32_t ub = static_cast<uint32_t>(b);
+    uint32_t answer;
+    switch (kind) {
+    case FastAdd: answer = ua + ub; break;
+    case FastSub: answer = ua - ub; break;
+    case FastMul: answer = ua * ub; break;
+    case FastShl: answer = ua << (ub & 31); break;
+    case FastShr: answer = ua >> (ub & 31); break;
+    case FastBitAnd: answer = ua & ub; break;
+    case FastBitOr: answer = ua | ub; break;
+    case FastBitXor: answer = ua ^ ub; break;
+    case FastEq: answer = a == b; break;
+    case FastNe: answer = a != b; break;
+    case FastLt: answer = a < b; break;
+    case FastLe: answer = a <= b; break;
+    case FastGt: answer = a > b; break;
+    case FastGe: answer = a >= b; break;
+    case FastDiv:
+    case FastMod:
+        if (b == 0 || b == -1)
+            return false;
+        answer = static_cast<uint32_t>(kind == FastDiv ? a / b : a % b);
+        break;
+    default: return false;
+    }
+    *out = static_cast<int32_t>(answer);
+    return true;
+}
+
+// A constant or a local slot, read.
+[[gnu::always_inline]] inline bool Leaf(const Node& node, InterpContext* cx, int32_t* out) {
+    if (node.fast == FastConstant) {
+        *out = node.slot;
+        return true;
+    }
+    return Read(SlotInteger(cx, node.slot), out);
+}
+
+
+// The number of the unit's code on the integer path.
+[[gnu::always_inline]] inline bool UnitNumber(const Unit* unit, InterpContext* cx, int32_t* out) {
+    const Node* nodes = unit->nodes;
+    const Node& root = nodes[unit->fastRoot];
+    if (root.fast == FastConstant) {
+        *out = root.slot;
+        return true;
+    }
+    if (root.fast == FastSlot)
+        return Read(SlotInteger(cx, root.slot), out);
+    if (root.fastLeaves)
+        return FastLeaves(nodes, root, cx, out);
+    if (root.fastSteps)
+        return RunProgram(nodes, root, cx, out);
+    return Fast(nodes, root, cx, out);
+}
+
+// The root's integer: by the integer path when the unit has it, else by
+// the general nodes (`integer`: a byte is refused, as for a value that
+// keeps its type; else a byte is taken as its number).
+[[gnu::always_inline]] inline bool RootNumber(const Unit* unit, InterpContext* cx, int32_t* out,
+                                              bool integer) {
+    if (unit->fast && UnitNumber(unit, cx, out)) [[likely]]
+        return true;
+    return integer ? IntegerOperand(unit->nodes, unit->root, cx, out)
+                   : NumberOperand(unit->nodes, unit->root, cx, out);
+}
+
+// RunStatement by the integer path: false with nothing done when it meets
+// anything else (RunStatement then runs it).
+[[gnu::always_inline]] inline bool FastStatement(const Unit* unit, InterpContext* cx) {
+    const Node* nodes = unit->nodes;
+    const Node& target = nodes[unit->target];
+    int32_t* to;
+    if (target.fast == FastSlot) {
+        const LocalSlots* locals = cx->locals;
+        if (!locals || static_cast<uint32_t>(target.slot) >= locals->slotCount) [[unlikely]]
+            return false;
+        Value* variable = locals->slots[target.slot];
+        if (!variable || !variable->IsLvalue())
+            return false;
+        to = IntegerSlot(variable);
+    } else if (target.fast == FastVariable) {
+        Value* variable = VariableOf(target, cx);
+        if (!variable || !variable->IsLvalue())
+            return false;
+        to = IntegerSlot(variable);
+    } else if (target.fast == FastElement) {
+        to = FastElementSlot(nodes, target, cx);
+    } else if (target.fast == FastMember) {
+        Value* member = MemberOf(nodes, target, cx);
+        to = member && member->IsLvalue() ? IntegerSlot(member) : nullptr;
+    } else {
+        return false;
+    }
+    if (!to)
+        return false;
+    int32_t number;
+    if (unit->fastStep == StepAddConstant) {
+        number = static_cast<int32_t>(static_cast<uint32_t>(*to) +
+                                      static_cast<uint32_t>(unit->fastConstant));
+    } else if (unit->fastStep == StepAssign) {
+        if (!UnitNumber(unit, cx, &number))
+            return false;
+    } else {
+        int32_t source;
+        if (!UnitNumber(unit, cx, &source) || !Arith(unit->fastStep, *to, source, &number))
+            return false;
+    }
+    *to = number;
+    return true;
+}
+
+// Compiling for the integer path (CompiledBuild calls these once a unit's
+// nodes are made): the shape of every node, a statement's step, and the
+// program of deeper code.
+void Specialize(Unit* unit);
+void SpecializeStatement(Unit* unit);
+void WriteProgram(Unit* unit);
+
+} // namespace compiled
