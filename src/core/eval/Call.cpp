@@ -178,47 +178,6 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
     return copy;
 }
 
-// An argument's value, as the stack of its evaluation held it, pushed on
-// the list by value or by reference (a temporary bound, see
-// PushBoundArgument); the list takes the entry over. False when it cannot
-// be copied (the error is raised).
-bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
-    Value* value = entry.value;
-    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
-        // A temporary that nobody else holds is already the copy.
-        PushBoundArgument(list, value);
-    } else if (byValue || !value->IsLvalue()) {
-        Value* copy = CopyArgument(cx, value);
-        if (entry.ownership != Ownership::Token)
-            ReleaseEntry(entry);
-        if (!copy)
-            return false;
-        PushBoundArgument(list, copy);
-    } else if (entry.ownership == Ownership::Borrowed) {
-        // By reference. An element reference is a handle of its own,
-        // which the list takes over; variables stay their owners'.
-        PushPinnedArgument(list, value); // the stack's pin goes with it
-    } else if (entry.ownership == Ownership::Owned) {
-        PushBoundArgument(list, value);
-    } else {
-        PushArgument(list, value, false);
-    }
-    return true;
-}
-
-// Any other argument: evaluated on a stack of its own up to its comma or
-// the closing parenthesis, then passed (PassArgumentEntry). False when it
-// does not evaluate (1501) or cannot be copied.
-bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
-                           int number, bool byValue) {
-    EvalStack argument;
-    bool produced = false;
-    bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
-    if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
-        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-    return PassArgumentEntry(cx, list, argument.Take(), byValue);
-}
-
 // RunScriptFunction, inline in RunCall: a call of a script function then
 // takes one frame up to its statements.
 [[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx,
@@ -313,7 +272,64 @@ template <bool bound>
     return result;
 }
 
+// An argument's value, as the stack of its evaluation held it, pushed on
+// the list by value or by reference (a temporary bound, see
+// PushBoundArgument); the list takes the entry over. False when it cannot
+// be copied (the error is raised).
+bool PassEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
+    Value* value = entry.value;
+    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
+        // A temporary that nobody else holds is already the copy.
+        PushBoundArgument(list, value);
+    } else if (byValue || !value->IsLvalue()) {
+        Value* copy = CopyArgument(cx, value);
+        if (entry.ownership != Ownership::Token)
+            ReleaseEntry(entry);
+        if (!copy)
+            return false;
+        PushBoundArgument(list, copy);
+    } else if (entry.ownership == Ownership::Borrowed) {
+        // By reference. An element reference is a handle of its own,
+        // which the list takes over; variables stay their owners'.
+        PushPinnedArgument(list, value); // the stack's pin goes with it
+    } else if (entry.ownership == Ownership::Owned) {
+        PushBoundArgument(list, value);
+    } else {
+        PushArgument(list, value, false);
+    }
+    return true;
+}
+
+// Any other argument: evaluated on a stack of its own up to its comma or
+// the closing parenthesis, then passed (PassArgumentEntry). False when it
+// does not evaluate (1501) or cannot be copied.
+bool PassEvaluated(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
+                   bool byValue) {
+    EvalStack argument;
+    bool produced = false;
+    bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
+    if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+    return PassEntry(cx, list, argument.Take(), byValue);
+}
+
 } // namespace
+
+bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
+                       bool* shared) {
+    if (!PassEntry(cx, list, entry, byValue))
+        return false;
+    *shared |= list->owned[list->count - 1] != OwnedEntry;
+    return true;
+}
+
+bool PassArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
+                  bool byValue, bool* shared) {
+    if (!PassEvaluated(cx, list, at, close, number, byValue))
+        return false;
+    *shared |= list->owned[list->count - 1] != OwnedEntry;
+    return true;
+}
 
 void RunScriptFunction(FunctionDef* function, InterpContext* cx) {
     RunScript(function, cx, cx->args, cx->argCount);
@@ -345,46 +361,34 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     return true;
 }
 
-bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
-    TokenNode* close = callToken->partner;
-    ArgList list;
-    bool shared = false; // a variable among the arguments (BindSharedArguments)
-    TokenNode* at = StepToken(callToken, cx);
+// The arguments of the call at `open`, as RunCompiledArguments passes them,
+// each evaluated by the walk.
+bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared) {
+    TokenNode* close = open->partner;
+    TokenNode* at = StepToken(open, cx);
     for (int number = 1; at != close; ++number) {
         bool byValue = false;
         if (at && at->code == TOK_ASSIGN) {
             byValue = true;
             at = StepToken(at, cx);
         }
-        if (!at || at == close || at->code == TOK_ARG_COMMA) {
-            RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-            ClearPendingArgList(&list);
+        if (!at || at == close || at->code == TOK_ARG_COMMA)
+            return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+        if (!PassArgument(cx, list, &at, close, number, byValue, shared) ||
+            !StepOverComma(cx, &at, close, number))
             return false;
-        }
-        bool passed = true;
-        EvalEntry computed;
-        int compiled = RunCompiledArgumentEntry(cx, &at, close, &computed);
-        if (compiled > 0 && computed.ownership == Ownership::Owned && !computed.value->IsLvalue() &&
-            !computed.value->isLiteralText) {
-            PushBoundArgument(&list, computed.value); // a temporary: already the copy
-        } else if (compiled > 0 && !byValue && computed.ownership == Ownership::Borrowed &&
-                   computed.value->IsLvalue()) {
-            PushPinnedArgument(&list, computed.value); // a variable, by reference
-            shared = true;
-        } else if (compiled) {
-            passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
-            shared |= passed && list.owned[list.count - 1] != OwnedEntry;
-        } else {
-            // Through a copy, so that `at` itself can stay in a register.
-            TokenNode* moved = at;
-            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
-            at = moved;
-            shared |= passed && list.owned[list.count - 1] != OwnedEntry;
-        }
-        if (!passed || !StepOverComma(cx, &at, close, number)) {
-            ClearPendingArgList(&list);
-            return false;
-        }
+    }
+    return true;
+}
+
+bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
+    ArgList list;
+    bool shared = false; // a variable among the arguments (BindSharedArguments)
+    bool passed = CompiledFormsOn() ? RunCompiledArguments(cx, callToken, &list, &shared)
+                                    : WalkArguments(cx, callToken, &list, &shared);
+    if (!passed) {
+        ClearPendingArgList(&list);
+        return false;
     }
     if (shared) {
         if (!RoomForBindings(list.values, list.count)) [[unlikely]] {

@@ -42,6 +42,20 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken);
 // would hold it (owned, or borrowed and pinned) instead of pushed.
 bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry);
 
+// An argument's value, as the stack of its evaluation held it, pushed on
+// `list` as the walk passes it: by value (a copy, or a temporary that is
+// one already) or by reference; a temporary is bound for the call, a
+// variable pinned (`*shared` set then, see CallWritten). The list takes the
+// entry over. False when it cannot be copied (the error is raised).
+bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
+                       bool* shared);
+
+// The argument at `*at`, evaluated by the walk up to its comma or `close`
+// and passed (PassArgumentEntry): false when it does not evaluate (1501,
+// naming argument `number`) or cannot be copied.
+bool PassArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
+                  bool byValue, bool* shared);
+
 // Resolves the call at `open` to its function: by name when it is a
 // TOK_CALL_OPEN (which becomes a TOK_CALL_RESOLVED), and again when its
 // function was replaced or removed. False (1403 raised) when no function

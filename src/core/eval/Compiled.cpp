@@ -1,8 +1,11 @@
 #include "core/eval/Compiled.h"
 
+#include "core/eval/ArgList.h"
+#include "core/eval/Call.h"
 #include "core/eval/CompiledBuild.h"
 #include "core/eval/CompiledCalls.h"
 #include "core/eval/CompiledInteger.h"
+#include "core/eval/Errors.h"
 #include "core/eval/Result.h"
 #include "core/eval/ShortCuts.h"
 #include "core/eval/Stepping.h"
@@ -252,36 +255,87 @@ bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** positio
     return true;
 }
 
-int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close,
-                             EvalEntry* entry) {
-    if (!CompiledOn)
-        return 0;
-    const Unit* unit = ArgumentUnit(*at, close);
-    if (!unit)
-        return 0;
+namespace {
+
+// A leaf or whole-number argument pushed on `list` (see
+// RunCompiledArguments); any other value left in `*entry` for PassArgument.
+// ArgumentNone when the argument has no compiled form.
+enum ArgumentRun { ArgumentFailed, ArgumentNone, ArgumentPushed, ArgumentEntry };
+
+[[gnu::always_inline]] inline ArgumentRun CompiledArgument(InterpContext* cx, const Unit* unit,
+                                                           ArgList* list, bool byValue,
+                                                           bool* shared, EvalEntry* entry) {
     Item value;
     if (unit->leaf) {
         const Node& leaf = unit->nodes[unit->root];
         Value* local = leaf.kind == NodeLocal ? ExistingLocal(cx->locals, leaf.slot) : nullptr;
         if (local && RoomForBinding(local)) {
-            // An existing local, borrowed as the walk borrows it.
+            // Borrowed as the walk borrows it: by reference, or copied by
+            // PassArgument.
             PinValue(local);
-            SetEntry(&value, EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr});
-        } else if (leaf.kind == NodeConstant)
+            if (!byValue) {
+                PushPinnedArgument(list, local);
+                *shared = true;
+                return ArgumentPushed;
+            }
+            *entry = EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr};
+            return ArgumentEntry;
+        }
+        if (leaf.kind == NodeConstant)
             SetWhole(&value, leaf.slot); // a copy of the literal
         else if (WalkLeaf(leaf, cx, &value) != GotDone)
-            return -1;
+            return ArgumentFailed;
     } else if (!unit->calls && RootNumber(unit, cx, &value.number, true)) {
         value.whole = true;
     } else {
         Got got = UnitValue(unit, cx, &value);
         if (got != GotDone)
-            return got == GotNothing ? 0 : -1;
+            return got == GotNothing ? ArgumentNone : ArgumentFailed;
     }
-    cx->errorToken = unit->end;
-    *at = unit->end;
-    *entry = value.whole
-                 ? EvalEntry{TOK_VALUE, Ownership::Owned, NewIntValue(value.number), nullptr}
-                 : value.entry;
-    return 1;
+    if (value.whole) {
+        // A temporary nobody else sees: already the copy, bound for the call.
+        Value* number = NewIntValue(value.number);
+        AddBinding(number);
+        PushEntry(list, number, OwnedEntry);
+        return ArgumentPushed;
+    }
+    *entry = value.entry;
+    return ArgumentEntry;
+}
+
+} // namespace
+
+bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared) {
+    TokenNode* close = open->partner;
+    TokenNode* at = StepToken(open, cx);
+    for (int number = 1; at != close; ++number) {
+        bool byValue = false;
+        if (at && at->code == TOK_ASSIGN) {
+            byValue = true;
+            at = StepToken(at, cx);
+        }
+        if (!at || at == close || at->code == TOK_ARG_COMMA)
+            return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+        const Unit* unit = CompiledOn ? ArgumentUnit(at, close) : nullptr;
+        EvalEntry entry;
+        ArgumentRun run =
+            unit ? CompiledArgument(cx, unit, list, byValue, shared, &entry) : ArgumentNone;
+        if (run == ArgumentNone) {
+            if (!PassArgument(cx, list, &at, close, number, byValue, shared))
+                return false;
+        } else {
+            if (run == ArgumentFailed)
+                return false;
+            cx->errorToken = unit->end;
+            if (run == ArgumentEntry && !PassArgumentEntry(cx, list, entry, byValue, shared))
+                return false;
+            at = unit->end;
+        }
+        if (at != close) {
+            at = StepToken(at, cx);
+            if (at == close) // a comma with no argument after it
+                return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+        }
+    }
+    return true;
 }

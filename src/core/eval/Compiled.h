@@ -57,9 +57,12 @@ bool RunCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position
 // known), false with nothing done.
 bool SkipCompiledReturn(InterpContext* cx, TokenNode* token, TokenNode** position);
 
-// A call argument at `*at`, up to the comma or the closing parenthesis
-// `close`, calls included: 1 with `*entry` the value as the walk's stack
-// would hold it (a temporary, a variable passed by reference, or a
-// reference a call returned) and `*at` on the comma or `close`, 0 with
-// nothing done, -1 when it failed with the error raised.
-int RunCompiledArgumentEntry(InterpContext* cx, TokenNode** at, TokenNode* close, EvalEntry* entry);
+struct ArgList;
+
+// The arguments of the call at `open` (a TOK_CALL_RESOLVED), evaluated left
+// to right up to its closing parenthesis and pushed on `list` as the walk
+// passes them (PassArgument): a whole number or another temporary bound for
+// the call, an existing variable by reference pinned (`*shared` set then).
+// False when one fails, with the error raised (1501 for an argument that is
+// missing or does not evaluate) and the temporaries pushed so far bound.
+bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared);
