@@ -320,7 +320,10 @@ Got RunCallStatement(const Unit* unit, InterpContext* cx, bool ran) {
             return GotNothing; // the walk raises as it pushes the variable
     }
     Item source;
-    Got got = (unit->calls ? CallValue : NodeValue)(nodes, unit->root, cx, &ran, &source);
+    const Node& root = nodes[unit->root];
+    Got got = root.kind == NodeCall ? CallNode(root, cx, &ran, &source)
+              : unit->calls         ? CallValue(nodes, unit->root, cx, &ran, &source)
+                                    : NodeValue(nodes, unit->root, cx, &ran, &source);
     if (got != GotDone || !target) {
         if (got == GotDone)
             Drop(source);
