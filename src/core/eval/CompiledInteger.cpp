@@ -339,7 +339,7 @@ void Specialize(Unit* unit) {
         node.fastB = Through(nodes, node.b);
         switch (node.kind) {
         case NodeConstant: fast = FastConstant; break;
-        case NodeLocal: fast = node.slot >= 0 ? FastSlot : FastVariable; break;
+        case NodeLocal: fast = FastSlot; break;
         // A literal of another type (a character, a float) never is an
         // integer: such code keeps the general nodes.
         case NodeGlobal: fast = node.value->IsLvalue() ? FastVariable : FastNone; break;

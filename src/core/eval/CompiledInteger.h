@@ -14,8 +14,8 @@ namespace compiled {
 enum FastKind : uint8_t {
     FastNone, // no integer shape: the unit does not take this path
     FastConstant,
-    FastSlot,     // a local slot (index 0 and up)
-    FastVariable, // a global or an argument
+    FastSlot,     // a local slot or an argument
+    FastVariable, // a global
     FastElement,
     FastMember,
     FastAdd,
@@ -47,12 +47,9 @@ enum FastKind : uint8_t {
 constexpr uint8_t StepAssign = FastNone;
 constexpr uint8_t StepAddConstant = FastConstant;
 
-// The integer held by local slot `slot`, when there is one.
+// The integer held by local slot or argument `slot`, when there is one.
 [[gnu::always_inline]] inline int32_t* SlotInteger(InterpContext* cx, int32_t slot) {
-    const LocalSlots* locals = cx->locals;
-    if (!locals || static_cast<uint32_t>(slot) >= locals->slotCount) [[unlikely]]
-        return nullptr;
-    Value* value = locals->slots[slot];
+    Value* value = ExistingLocal(cx->locals, slot);
     return value ? IntegerSlot(value) : nullptr;
 }
 
@@ -178,10 +175,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     const Node& target = nodes[unit->target];
     int32_t* to;
     if (target.fast == FastSlot) {
-        const LocalSlots* locals = cx->locals;
-        if (!locals || static_cast<uint32_t>(target.slot) >= locals->slotCount) [[unlikely]]
-            return false;
-        Value* variable = locals->slots[target.slot];
+        Value* variable = ExistingLocal(cx->locals, target.slot);
         if (!variable || !variable->IsLvalue())
             return false;
         to = IntegerSlot(variable);
