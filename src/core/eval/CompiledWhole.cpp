@@ -1,3 +1,4 @@
+#include "core/eval/CompiledInteger.h"
 #include "core/eval/CompiledUnit.h"
 
 #include "core/eval/Expression.h"
@@ -171,7 +172,10 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
 // makes it one.
 [[gnu::noinline]] bool GiveFresh(const Unit* unit, Value* variable, InterpContext* cx) {
     int32_t number;
-    return IntegerOperand(unit->nodes, unit->root, cx, &number) &&
+    // The integer path first: a call's locals start fresh, and their first
+    // assignment is mostly of integers.
+    bool fast = unit->fast && unit->fastStep == StepAssign && UnitNumber(unit, cx, &number);
+    return (fast || IntegerOperand(unit->nodes, unit->root, cx, &number)) &&
            GiveFreshNumber(variable, number);
 }
 
