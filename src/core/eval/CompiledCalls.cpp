@@ -1,6 +1,7 @@
 #include "core/eval/CompiledCalls.h"
 
 #include "core/eval/Call.h"
+#include "core/eval/CompiledInteger.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Expression.h"
 #include "core/eval/Result.h"
@@ -275,6 +276,11 @@ Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item
     if (!node.calls && !(*ran && variable)) {
         int32_t number;
         bool byte;
+        // The integer path first, as for code without calls.
+        if (node.fast != FastNone && FastOperand(nodes, at, cx, &number)) {
+            SetWhole(out, number);
+            return GotDone;
+        }
         if (Whole(nodes, at, cx, &number, &byte) && !byte) {
             SetWhole(out, number);
             return GotDone;
