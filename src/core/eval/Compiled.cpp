@@ -262,6 +262,20 @@ namespace {
 // ArgumentNone when the argument has no compiled form.
 enum ArgumentRun { ArgumentFailed, ArgumentNone, ArgumentPushed, ArgumentEntry };
 
+// The element reference that the walk makes of an element argument `a[E]`
+// (Index): for an array variable and an index on the integer path; null
+// for anything else, which the walk evaluates.
+Value* ElementArgument(const Node* nodes, const Node& node, InterpContext* cx) {
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement() || array->block->dimensions == 0 ||
+        !RoomForBinding(array))
+        return nullptr;
+    int32_t index;
+    if (!FastOperand(nodes, node.fastB, cx, &index))
+        return nullptr;
+    return ElementOf(array, index, true);
+}
+
 [[gnu::always_inline]] inline ArgumentRun CompiledArgument(InterpContext* cx, const Unit* unit,
                                                            ArgList* list, bool byValue,
                                                            bool* shared, EvalEntry* entry) {
@@ -280,6 +294,12 @@ enum ArgumentRun { ArgumentFailed, ArgumentNone, ArgumentPushed, ArgumentEntry }
             }
             *entry = EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr};
             return ArgumentEntry;
+        }
+        if (leaf.kind == NodeElement) {
+            if (Value* element = ElementArgument(unit->nodes, leaf, cx)) {
+                *entry = EvalEntry{TOK_VALUE, Ownership::Owned, element, nullptr};
+                return ArgumentEntry;
+            }
         }
         if (leaf.kind == NodeConstant)
             SetWhole(&value, leaf.slot); // a copy of the literal
