@@ -1,5 +1,6 @@
 #include "core/eval/Compiled.h"
 
+#include "base/Memory.h"
 #include "core/eval/ArgList.h"
 #include "core/eval/Call.h"
 #include "core/eval/CompiledBuild.h"
@@ -325,10 +326,79 @@ Value* ElementArgument(const Node* nodes, const Node& node, InterpContext* cx) {
 
 } // namespace
 
+namespace {
+
+// The compiled forms of a call's arguments, found by the first run that
+// compiles every one of them and kept in the call's closing parenthesis,
+// which keys no other form: the tokens of a call do not move once its body
+// has run, so later runs go from form to form without stepping over them.
+struct PlanEntry {
+    const Unit* unit;
+    TokenNode* first; // the argument's first token, after the = of one by value
+    bool byValue;
+};
+
+constexpr uint8_t PlanMagic = 0xCA; // never a unit kind or a flow form's mark
+constexpr int MostPlanned = 16;
+
+struct ArgumentPlan {
+    uint8_t magic;
+    uint16_t count;
+    PlanEntry entries[1];
+};
+
+void KeepPlan(TokenNode* close, const PlanEntry* entries, int count) {
+    size_t size = sizeof(ArgumentPlan) + sizeof(PlanEntry) * (count ? count - 1 : 0);
+    auto* plan = static_cast<ArgumentPlan*>(AllocateOrDie(size));
+    plan->magic = PlanMagic;
+    plan->count = static_cast<uint16_t>(count);
+    for (int i = 0; i < count; ++i)
+        plan->entries[i] = entries[i];
+    close->compiled = plan;
+}
+
+// One argument by its compiled form, the walk's evaluation when the form
+// gives up with nothing done; `*at` is then on its comma or `close`.
+[[gnu::always_inline]] inline bool PassCompiled(InterpContext* cx, const Unit* unit, TokenNode** at,
+                                                TokenNode* close, ArgList* list, int number,
+                                                bool byValue, bool* shared) {
+    EvalEntry entry;
+    ArgumentRun run = CompiledArgument(cx, unit, list, byValue, shared, &entry);
+    if (run == ArgumentNone)
+        return PassArgument(cx, list, at, close, number, byValue, shared);
+    if (run == ArgumentFailed)
+        return false;
+    cx->errorToken = unit->end;
+    *at = unit->end;
+    return run == ArgumentPushed || PassArgumentEntry(cx, list, entry, byValue, shared);
+}
+
+bool RunPlan(InterpContext* cx, const ArgumentPlan* plan, TokenNode* close, ArgList* list,
+             bool* shared) {
+    // The current token goes where stepping over the commas would put it.
+    cx->errorToken = close;
+    for (int i = 0, count = plan->count; i < count; ++i) {
+        const PlanEntry& entry = plan->entries[i];
+        TokenNode* at = entry.first;
+        cx->errorToken = at;
+        if (!PassCompiled(cx, entry.unit, &at, close, list, i + 1, entry.byValue, shared))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared) {
     TokenNode* close = open->partner;
+    if (const auto* plan = static_cast<const ArgumentPlan*>(close->compiled);
+        plan && plan->magic == PlanMagic) [[likely]]
+        return RunPlan(cx, plan, close, list, shared);
+    PlanEntry planned[MostPlanned];
+    bool plannable = true;
     TokenNode* at = StepToken(open, cx);
-    for (int number = 1; at != close; ++number) {
+    int number = 1;
+    for (; at != close; ++number) {
         bool byValue = false;
         if (at && at->code == TOK_ASSIGN) {
             byValue = true;
@@ -337,25 +407,20 @@ bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, boo
         if (!at || at == close || at->code == TOK_ARG_COMMA)
             return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
         const Unit* unit = CompiledOn ? ArgumentUnit(at, close) : nullptr;
-        EvalEntry entry;
-        ArgumentRun run =
-            unit ? CompiledArgument(cx, unit, list, byValue, shared, &entry) : ArgumentNone;
-        if (run == ArgumentNone) {
-            if (!PassArgument(cx, list, &at, close, number, byValue, shared))
-                return false;
-        } else {
-            if (run == ArgumentFailed)
-                return false;
-            cx->errorToken = unit->end;
-            if (run == ArgumentEntry && !PassArgumentEntry(cx, list, entry, byValue, shared))
-                return false;
-            at = unit->end;
-        }
+        plannable = plannable && unit && number <= MostPlanned;
+        if (plannable)
+            planned[number - 1] = PlanEntry{unit, at, byValue};
+        bool passed = unit ? PassCompiled(cx, unit, &at, close, list, number, byValue, shared)
+                           : PassArgument(cx, list, &at, close, number, byValue, shared);
+        if (!passed)
+            return false;
         if (at != close) {
             at = StepToken(at, cx);
             if (at == close) // a comma with no argument after it
                 return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
         }
     }
+    if (CompiledOn && plannable && !close->compiled)
+        KeepPlan(close, planned, number - 1);
     return true;
 }
