@@ -316,18 +316,20 @@ bool PassEvaluated(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* 
 } // namespace
 
 bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
-                       bool* shared) {
+                       uint8_t* shared) {
     if (!PassEntry(cx, list, entry, byValue))
         return false;
-    *shared |= list->owned[list->count - 1] != OwnedEntry;
+    if (list->owned[list->count - 1] != OwnedEntry)
+        *shared |= SharedBind | SharedCheck;
     return true;
 }
 
 bool PassArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
-                  bool byValue, bool* shared) {
+                  bool byValue, uint8_t* shared) {
     if (!PassEvaluated(cx, list, at, close, number, byValue))
         return false;
-    *shared |= list->owned[list->count - 1] != OwnedEntry;
+    if (list->owned[list->count - 1] != OwnedEntry)
+        *shared |= SharedBind | SharedCheck;
     return true;
 }
 
@@ -363,7 +365,7 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
 
 // The arguments of the call at `open`, as RunCompiledArguments passes them,
 // each evaluated by the walk.
-bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared) {
+bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* shared) {
     TokenNode* close = open->partner;
     TokenNode* at = StepToken(open, cx);
     for (int number = 1; at != close; ++number) {
@@ -383,7 +385,7 @@ bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shar
 
 bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     ArgList list;
-    bool shared = false; // a variable among the arguments (BindSharedArguments)
+    uint8_t shared = SharedNone; // a variable among the arguments (BindSharedArguments)
     bool passed = CompiledFormsOn() ? RunCompiledArguments(cx, callToken, &list, &shared)
                                     : WalkArguments(cx, callToken, &list, &shared);
     if (!passed) {
@@ -391,7 +393,10 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
         return false;
     }
     if (shared) {
-        if (!RoomForBindings(list.values, list.count)) [[unlikely]] {
+        // Each entry adds at most one binding to a handle, so one pushed
+        // with at most half the limit has room when the list is short.
+        bool check = (shared & SharedCheck) || list.count > MaxBindings / 4;
+        if (check && !RoomForBindings(list.values, list.count)) [[unlikely]] {
             RaiseText(cx, MessageText(ErrorNumber::StackTooLow));
             ClearPendingArgList(&list);
             return false;

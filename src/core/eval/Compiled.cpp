@@ -279,7 +279,7 @@ Value* ElementArgument(const Node* nodes, const Node& node, InterpContext* cx) {
 
 [[gnu::always_inline]] inline ArgumentRun CompiledArgument(InterpContext* cx, const Unit* unit,
                                                            ArgList* list, bool byValue,
-                                                           bool* shared, EvalEntry* entry) {
+                                                           uint8_t* shared, EvalEntry* entry) {
     Item value;
     if (unit->leaf) {
         const Node& leaf = unit->nodes[unit->root];
@@ -290,7 +290,8 @@ Value* ElementArgument(const Node* nodes, const Node& node, InterpContext* cx) {
             PinValue(local);
             if (!byValue) {
                 PushPinnedArgument(list, local);
-                *shared = true;
+                *shared |=
+                    local->Bindings() > MaxBindings / 2 ? SharedBind | SharedCheck : SharedBind;
                 return ArgumentPushed;
             }
             *entry = EvalEntry{TOK_VALUE, Ownership::Borrowed, local, nullptr};
@@ -361,7 +362,7 @@ void KeepPlan(TokenNode* close, const PlanEntry* entries, int count) {
 // gives up with nothing done; `*at` is then on its comma or `close`.
 [[gnu::always_inline]] inline bool PassCompiled(InterpContext* cx, const Unit* unit, TokenNode** at,
                                                 TokenNode* close, ArgList* list, int number,
-                                                bool byValue, bool* shared) {
+                                                bool byValue, uint8_t* shared) {
     EvalEntry entry;
     ArgumentRun run = CompiledArgument(cx, unit, list, byValue, shared, &entry);
     if (run == ArgumentNone)
@@ -374,7 +375,7 @@ void KeepPlan(TokenNode* close, const PlanEntry* entries, int count) {
 }
 
 bool RunPlan(InterpContext* cx, const ArgumentPlan* plan, TokenNode* close, ArgList* list,
-             bool* shared) {
+             uint8_t* shared) {
     // The current token goes where stepping over the commas would put it.
     cx->errorToken = close;
     for (int i = 0, count = plan->count; i < count; ++i) {
@@ -389,7 +390,7 @@ bool RunPlan(InterpContext* cx, const ArgumentPlan* plan, TokenNode* close, ArgL
 
 } // namespace
 
-bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared) {
+bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* shared) {
     TokenNode* close = open->partner;
     if (const auto* plan = static_cast<const ArgumentPlan*>(close->compiled);
         plan && plan->magic == PlanMagic) [[likely]]

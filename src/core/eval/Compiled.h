@@ -62,7 +62,8 @@ struct ArgList;
 // The arguments of the call at `open` (a TOK_CALL_RESOLVED), evaluated left
 // to right up to its closing parenthesis and pushed on `list` as the walk
 // passes them (PassArgument): a whole number or another temporary bound for
-// the call, an existing variable by reference pinned (`*shared` set then).
+// the call, an existing variable by reference pinned (`*shared` marked then, see
+// CallWritten).
 // False when one fails, with the error raised (1501 for an argument that is
 // missing or does not evaluate) and the temporaries pushed so far bound.
-bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, bool* shared);
+bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* shared);
