@@ -386,8 +386,9 @@ bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* s
 bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     ArgList list;
     uint8_t shared = SharedNone; // a variable among the arguments (BindSharedArguments)
-    bool passed = CompiledFormsOn() ? RunCompiledArguments(cx, callToken, &list, &shared)
-                                    : WalkArguments(cx, callToken, &list, &shared);
+    // RunCompiledArguments walks every argument when the forms are off.
+    bool passed = ShortCutsOn ? RunCompiledArguments(cx, callToken, &list, &shared)
+                              : WalkArguments(cx, callToken, &list, &shared);
     if (!passed) {
         ClearPendingArgList(&list);
         return false;

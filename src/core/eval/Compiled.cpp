@@ -392,7 +392,7 @@ bool RunPlan(InterpContext* cx, const ArgumentPlan* plan, TokenNode* close, ArgL
 
 bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* shared) {
     TokenNode* close = open->partner;
-    if (const auto* plan = static_cast<const ArgumentPlan*>(close->compiled);
+    if (const auto* plan = static_cast<const ArgumentPlan*>(CompiledOn ? close->compiled : nullptr);
         plan && plan->magic == PlanMagic) [[likely]]
         return RunPlan(cx, plan, close, list, shared);
     PlanEntry planned[MostPlanned];
