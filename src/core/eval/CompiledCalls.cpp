@@ -158,6 +158,21 @@ Got CallNode(const Node& node, InterpContext* cx, bool* ran, Item* out) {
     return GotDone;
 }
 
+// A variable on the right of an operator, once a call has run, holding an
+// integer: the number the walk reads from it as the operator applies,
+// which follows at once. False for anything else (the walk's operand then).
+[[gnu::always_inline]] inline bool ReadInteger(const Node& node, InterpContext* cx, Item* out) {
+    if (node.kind != NodeLocal && node.kind != NodeGlobal)
+        return false;
+    Value* value = VariableOf(node, cx);
+    int32_t* slot =
+        value && value->IsLvalue() && RoomForBinding(value) ? IntegerSlot(value) : nullptr;
+    if (!slot)
+        return false;
+    SetWhole(out, *slot);
+    return true;
+}
+
 Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, Item* out) {
     Item a;
     const Node& left = nodes[node.a];
@@ -168,8 +183,9 @@ Got Binary(const Node* nodes, const Node& node, InterpContext* cx, bool* ran, It
         return got;
     Item b;
     const Node& right = nodes[node.b];
-    got = right.kind == NodeCall ? CallNode(right, cx, ran, &b)
-                                 : CallValue(nodes, node.b, cx, ran, &b);
+    got = right.kind == NodeCall               ? CallNode(right, cx, ran, &b)
+          : *ran && ReadInteger(right, cx, &b) ? GotDone
+                                               : CallValue(nodes, node.b, cx, ran, &b);
     if (got != GotDone) {
         Drop(a);
         return got;
