@@ -44,13 +44,14 @@ inline void ReleaseLocal(Value* variable) {
 
 // LocalSlot for a slot that is already there: every use of a local after
 // its first; null otherwise (LocalSlot then makes it or raises).
+// A local slot is taken by one unsigned comparison, as before any argument.
 inline Value* ExistingLocal(const LocalSlots* locals, int32_t index) {
     if (!locals)
         return nullptr;
-    if (index < 0) {
-        uint32_t argument = static_cast<uint32_t>(-(int64_t(index) + 1));
-        return argument < locals->argumentCount ? locals->arguments[argument] : nullptr;
-    }
-    uint32_t slot = static_cast<uint32_t>(index);
-    return slot < locals->slotCount ? locals->slots[slot] : nullptr;
+    if (static_cast<uint32_t>(index) < locals->slotCount)
+        return locals->slots[index];
+    if (index >= 0)
+        return nullptr;
+    uint32_t argument = static_cast<uint32_t>(-(int64_t(index) + 1));
+    return argument < locals->argumentCount ? locals->arguments[argument] : nullptr;
 }
