@@ -1,37 +1,70 @@
 #include "core/frontend/TokenNode.h"
 
+#include "base/Fatal.h"
 #include "base/Memory.h"
 #include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
+#include "platform/AddressSpace.h"
 
 #include <iterator>
 #include <vector>
 
 namespace {
 
-// Nodes are carved out of slabs in address order and recycled through a free
-// list; slabs live until the process ends.
-class TokenPool {
+#ifdef ORVAN_TOKEN_REGION
+// Nodes are carved out of the token region in address order, committed a
+// step at a time, and recycled through a free list; the region lives until
+// the process ends. Slot 0 is never handed out: its offset is the null link.
+class TokenCarver {
 public:
-    TokenNode* Allocate() {
-        ++live_;
-        if (freeList_) {
-            TokenNode* node = freeList_;
-            freeList_ = node->next;
-            return node;
+    TokenNode* Carve() {
+        if (used_ == committed_)
+            Grow();
+        return &Nodes()[used_++];
+    }
+
+    // Every node carved so far, free ones (TOK_EMPTY) included.
+    template <class Visit> void ForEachCarved(Visit visit) const {
+        for (size_t i = 1; i < used_; ++i)
+            visit(Nodes()[i]);
+    }
+
+private:
+    static constexpr size_t StepBytes = size_t(1) << 20;
+    static constexpr size_t Slots = TokenRegionBytes / sizeof(TokenNode);
+
+    static TokenNode* Nodes() { return reinterpret_cast<TokenNode*>(tokenRegionBase); }
+
+    void Grow() {
+        if (!tokenRegionBase) {
+            tokenRegionBase = static_cast<char*>(ReserveAddressSpace(TokenRegionBytes, TokenRegionBytes));
+            if (!tokenRegionBase)
+                FatalError(ErrorNumber::OutOfMemory);
         }
+        size_t bytes = committed_ * sizeof(TokenNode);
+        if (bytes + StepBytes > TokenRegionBytes ||
+            !CommitAddressSpace(tokenRegionBase + bytes, StepBytes))
+            FatalError(ErrorNumber::OutOfMemory);
+        committed_ += StepBytes / sizeof(TokenNode);
+        if (used_ == 0)
+            used_ = 1;
+    }
+
+    size_t used_ = 0;
+    size_t committed_ = 0;
+    static_assert(StepBytes % sizeof(TokenNode) == 0 && Slots * sizeof(TokenNode) == TokenRegionBytes);
+};
+#else
+// Nodes are carved out of slabs in address order; slabs live until the
+// process ends.
+class TokenCarver {
+public:
+    TokenNode* Carve() {
         if (nextInSlab_ == SlabSize) {
             slabs_.push_back(static_cast<TokenNode*>(AllocateOrDie(sizeof(TokenNode) * SlabSize)));
             nextInSlab_ = 0;
         }
         return &slabs_.back()[nextInSlab_++];
-    }
-
-    void Free(TokenNode* node) {
-        --live_;
-        node->code = TOK_EMPTY; // so that a walk over the slabs passes it by
-        node->next = freeList_;
-        freeList_ = node;
     }
 
     // Every node carved so far, free ones (TOK_EMPTY) included.
@@ -43,12 +76,39 @@ public:
         }
     }
 
-    long Live() const { return live_; }
-
 private:
     static constexpr size_t SlabSize = 4096;
     std::vector<TokenNode*> slabs_;
     size_t nextInSlab_ = SlabSize;
+};
+#endif
+
+// Freed nodes are handed out again before new ones are carved.
+class TokenPool {
+public:
+    TokenNode* Allocate() {
+        ++live_;
+        if (freeList_) {
+            TokenNode* node = freeList_;
+            freeList_ = node->next;
+            return node;
+        }
+        return carver_.Carve();
+    }
+
+    void Free(TokenNode* node) {
+        --live_;
+        node->code = TOK_EMPTY; // so that a walk over the carved nodes passes it by
+        node->next = freeList_;
+        freeList_ = node;
+    }
+
+    template <class Visit> void ForEachCarved(Visit visit) const { carver_.ForEachCarved(visit); }
+
+    long Live() const { return live_; }
+
+private:
+    TokenCarver carver_;
     TokenNode* freeList_ = nullptr;
     long live_ = 0;
 };

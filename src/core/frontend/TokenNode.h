@@ -7,11 +7,51 @@
 
 #include "core/frontend/TokenCodes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Value;
 struct FunctionDef;
 struct InterpContext;
+struct TokenNode;
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#define ORVAN_TOKEN_REGION 1
+
+// Where 64-bit pointers would make links half of a node, every node lies in
+// one reservation of TokenRegionBytes that starts at a multiple of its own
+// size, and a link keeps the low half of the node's address: the offset in
+// the region. Writing a link is that truncation (null gives 0, the offset of
+// a slot never handed out); following it is one add.
+inline constexpr uint64_t TokenRegionBytes = uint64_t(1) << 32;
+inline char* tokenRegionBase = nullptr;
+
+class TokenLink {
+public:
+    TokenLink() = default;
+    explicit TokenLink(TokenNode* node) : offset_(OffsetOf(node)) {}
+    TokenLink(std::nullptr_t) : offset_(0) {}
+    TokenLink& operator=(TokenNode* node) {
+        offset_ = OffsetOf(node);
+        return *this;
+    }
+    operator TokenNode*() const { return offset_ ? Node() : nullptr; }
+    TokenNode* operator->() const { return Node(); }
+    explicit operator bool() const { return offset_ != 0; }
+    bool operator!() const { return offset_ == 0; }
+
+private:
+    static uint32_t OffsetOf(TokenNode* node) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node));
+    }
+    TokenNode* Node() const { return reinterpret_cast<TokenNode*>(tokenRegionBase + offset_); }
+
+    uint32_t offset_;
+};
+#else
+// 32-bit addresses are as small as an offset would be.
+using TokenLink = TokenNode*;
+#endif
 
 union TokenOperand {
     void* pointer;
@@ -24,15 +64,19 @@ union TokenOperand {
 
 struct TokenNode {
     TokenCode code;
+    TokenLink prev;
+    TokenLink next;
+    TokenLink partner;
     TokenOperand operand;
     // The evaluator's compiled form of the code that starts here
     // (eval/Compiled.h), one block freed with the node; null until that
     // code first runs.
     void* compiled;
-    TokenNode* prev;
-    TokenNode* next;
-    TokenNode* partner;
 };
+
+#ifdef ORVAN_TOKEN_REGION
+static_assert(sizeof(TokenNode) == 32, "a node is four 8-byte words");
+#endif
 
 // Allocates a TOK_EMPTY node linked directly after `after` (or the first node
 // of a new list when `after` is null).
