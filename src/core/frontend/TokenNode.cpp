@@ -12,47 +12,97 @@
 namespace {
 
 #ifdef ORVAN_TOKEN_REGION
-// Nodes are carved out of the token region in address order, committed a
-// step at a time, and recycled through a free list; the region lives until
-// the process ends. Slot 0 is never handed out: its offset is the null link.
+// Nodes are carved in address order out of windows of address space below
+// 4 GiB, committed a megabyte at a time; the windows live until the process
+// ends. The lowest 2 GiB are left out where they can: MAP_32BIT memory for
+// scripts comes from the upper half of them. Sanitizer builds, whose shadow
+// memory covers 2 to 4 GiB, get the lower part of the first gigabyte.
 class TokenCarver {
 public:
     TokenNode* Carve() {
-        if (used_ == committed_)
+        if (windows_.empty() || windows_.back().used == windows_.back().committed)
             Grow();
-        return &Nodes()[used_++];
+        Window& window = windows_.back();
+        return &window.nodes[window.used++];
     }
 
     // Every node carved so far, free ones (TOK_EMPTY) included.
     template <class Visit> void ForEachCarved(Visit visit) const {
-        for (size_t i = 1; i < used_; ++i)
-            visit(Nodes()[i]);
+        for (const Window& window : windows_) {
+            for (size_t i = 0; i < window.used; ++i)
+                visit(window.nodes[i]);
+        }
     }
 
 private:
-    static constexpr size_t StepBytes = size_t(1) << 20;
-    static constexpr size_t Slots = TokenRegionBytes / sizeof(TokenNode);
+    struct Window {
+        TokenNode* nodes;
+        size_t slots; // reserved
+        size_t committed;
+        size_t used;
+    };
+    struct Range {
+        uintptr_t start;
+        uintptr_t end;
+    };
 
-    static TokenNode* Nodes() { return reinterpret_cast<TokenNode*>(tokenRegionBase); }
+    static constexpr size_t StepBytes = size_t(1) << 20;
+    static constexpr size_t PieceBytes = size_t(64) << 20; // when a whole range is not to be had
+    static constexpr Range Ranges[] = {
+        {uintptr_t(2) << 30, uintptr_t(4) << 30},
+        {uintptr_t(256) << 20, uintptr_t(1) << 30},
+    };
 
     void Grow() {
-        if (!tokenRegionBase) {
-            tokenRegionBase = static_cast<char*>(ReserveAddressSpace(TokenRegionBytes, TokenRegionBytes));
-            if (!tokenRegionBase)
-                FatalError(ErrorNumber::OutOfMemory);
+        if (!windows_.empty()) {
+            Window& window = windows_.back();
+            if (window.committed < window.slots) {
+                if (!CommitAddressSpace(window.nodes + window.committed, StepBytes))
+                    FatalError(ErrorNumber::OutOfMemory);
+                window.committed += StepBytes / sizeof(TokenNode);
+                return;
+            }
         }
-        size_t bytes = committed_ * sizeof(TokenNode);
-        if (bytes + StepBytes > TokenRegionBytes ||
-            !CommitAddressSpace(tokenRegionBase + bytes, StepBytes))
-            FatalError(ErrorNumber::OutOfMemory);
-        committed_ += StepBytes / sizeof(TokenNode);
-        if (used_ == 0)
-            used_ = 1;
+        ReserveWindow();
+        Grow();
     }
 
-    size_t used_ = 0;
-    size_t committed_ = 0;
-    static_assert(StepBytes % sizeof(TokenNode) == 0 && Slots * sizeof(TokenNode) == TokenRegionBytes);
+    // The rest of the range being tried, whole or failing that piece by
+    // piece, then the next range.
+    void ReserveWindow() {
+        while (nextRange_ < std::size(Ranges)) {
+            const Range& range = Ranges[nextRange_];
+            if (!piecesFrom_) {
+                piecesFrom_ = range.start;
+                if (Reserve(range.start, range.end - range.start)) {
+                    piecesFrom_ = range.end;
+                    return;
+                }
+            }
+            while (piecesFrom_ < range.end) {
+                uintptr_t start = piecesFrom_;
+                piecesFrom_ += PieceBytes;
+                if (Reserve(start, PieceBytes))
+                    return;
+            }
+            ++nextRange_;
+            piecesFrom_ = 0;
+        }
+        FatalError(ErrorNumber::OutOfMemory);
+    }
+
+    bool Reserve(uintptr_t start, size_t bytes) {
+        void* at = ReserveAddressSpaceAt(start, bytes);
+        if (!at)
+            return false;
+        windows_.push_back({static_cast<TokenNode*>(at), bytes / sizeof(TokenNode), 0, 0});
+        return true;
+    }
+
+    std::vector<Window> windows_;
+    size_t nextRange_ = 0;
+    uintptr_t piecesFrom_ = 0;
+    static_assert(StepBytes % sizeof(TokenNode) == 0 && PieceBytes % StepBytes == 0);
 };
 #else
 // Nodes are carved out of slabs in address order; slabs live until the

@@ -18,35 +18,29 @@ struct TokenNode;
 #if UINTPTR_MAX > 0xFFFFFFFFu
 #define ORVAN_TOKEN_REGION 1
 
-// Where 64-bit pointers would make links half of a node, every node lies in
-// one reservation of TokenRegionBytes that starts at a multiple of its own
-// size, and a link keeps the low half of the node's address: the offset in
-// the region. Writing a link is that truncation (null gives 0, the offset of
-// a slot never handed out); following it is one add.
-inline constexpr uint64_t TokenRegionBytes = uint64_t(1) << 32;
-inline char* tokenRegionBase = nullptr;
-
+// Where 64-bit pointers would make links half of a node, every node lies
+// below 4 GiB (in a token region of its own, outside the part of low memory
+// that scripts get; see TokenNode.cpp) and a link keeps its address in 32
+// bits. Reading or writing a link is then one move, as with a pointer, and
+// null is still 0.
 class TokenLink {
 public:
     TokenLink() = default;
-    explicit TokenLink(TokenNode* node) : offset_(OffsetOf(node)) {}
-    TokenLink(std::nullptr_t) : offset_(0) {}
+    explicit TokenLink(TokenNode* node) : address_(AddressOf(node)) {}
+    TokenLink(std::nullptr_t) : address_(0) {}
     TokenLink& operator=(TokenNode* node) {
-        offset_ = OffsetOf(node);
+        address_ = AddressOf(node);
         return *this;
     }
-    operator TokenNode*() const { return offset_ ? Node() : nullptr; }
-    TokenNode* operator->() const { return Node(); }
-    explicit operator bool() const { return offset_ != 0; }
-    bool operator!() const { return offset_ == 0; }
+    operator TokenNode*() const { return reinterpret_cast<TokenNode*>(uintptr_t(address_)); }
+    TokenNode* operator->() const { return *this; }
 
 private:
-    static uint32_t OffsetOf(TokenNode* node) {
+    static uint32_t AddressOf(TokenNode* node) {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node));
     }
-    TokenNode* Node() const { return reinterpret_cast<TokenNode*>(tokenRegionBase + offset_); }
 
-    uint32_t offset_;
+    uint32_t address_;
 };
 #else
 // 32-bit addresses are as small as an offset would be.

@@ -1,10 +1,8 @@
-// Linux: a PROT_NONE mapping, trimmed to its aligned part and opened range
-// by range with mprotect.
+// Linux: a PROT_NONE mapping placed with MAP_FIXED_NOREPLACE and opened
+// range by range with mprotect.
 #include "platform/AddressSpace.h"
 
 #include <sys/mman.h>
-
-#include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVAN_ADDRESS_SPACE_LSAN 1
@@ -18,21 +16,22 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-void* ReserveAddressSpace(size_t bytes, size_t alignment) {
-    size_t span = bytes + alignment;
-    if (span < bytes)
-        return nullptr;
-    void* mapped = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+void* ReserveAddressSpaceAt(uintptr_t at, size_t bytes) {
+    void* wanted = reinterpret_cast<void*>(at);
+    void* mapped = mmap(wanted, bytes, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    uintptr_t aligned = (start + alignment - 1) & ~(uintptr_t(alignment) - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    uintptr_t end = start + span;
-    if (end > aligned + bytes)
-        munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    return reinterpret_cast<void*>(aligned);
+    // Kernels older than the flag take the address as a hint only.
+    if (mapped != wanted) {
+        munmap(mapped, bytes);
+        return nullptr;
+    }
+    return mapped;
 }
 
 bool CommitAddressSpace(void* at, size_t bytes) {

@@ -1,28 +1,17 @@
-// Windows: MEM_RESERVE once, MEM_COMMIT as the structure grows. An aligned
-// start is found by reserving more, letting go and reserving the aligned
-// part; another thread may take it meanwhile, hence the retries.
+// Windows: MEM_RESERVE at the address asked for, MEM_COMMIT as the
+// structure grows.
 #include "platform/AddressSpace.h"
 
 #include <windows.h>
 
-#include <cstdint>
-
-void* ReserveAddressSpace(size_t bytes, size_t alignment) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        size_t span = bytes + alignment;
-        if (span < bytes)
-            return nullptr;
-        void* probe = VirtualAlloc(nullptr, span, MEM_RESERVE, PAGE_NOACCESS);
-        if (!probe)
-            return nullptr;
-        uintptr_t start = reinterpret_cast<uintptr_t>(probe);
-        uintptr_t aligned = (start + alignment - 1) & ~(uintptr_t(alignment) - 1);
-        VirtualFree(probe, 0, MEM_RELEASE);
-        void* at = VirtualAlloc(reinterpret_cast<void*>(aligned), bytes, MEM_RESERVE, PAGE_NOACCESS);
-        if (at)
-            return at;
+void* ReserveAddressSpaceAt(uintptr_t at, size_t bytes) {
+    void* wanted = reinterpret_cast<void*>(at);
+    void* reserved = VirtualAlloc(wanted, bytes, MEM_RESERVE, PAGE_NOACCESS);
+    if (reserved && reserved != wanted) {
+        VirtualFree(reserved, 0, MEM_RELEASE);
+        return nullptr;
     }
-    return nullptr;
+    return reserved;
 }
 
 bool CommitAddressSpace(void* at, size_t bytes) {
