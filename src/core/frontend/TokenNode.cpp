@@ -189,6 +189,7 @@ bool OwnsText(TokenCode code) {
 TokenNode* NewTokenAfter(TokenNode* after) {
     TokenNode* node = Pool().Allocate();
     node->code = TOK_EMPTY;
+    node->sourceLine = 0;
     node->compiled = nullptr;
     node->operand.pointer = nullptr;
     node->partner = nullptr;
@@ -283,11 +284,11 @@ bool CurrentSourcePosition(const InterpContext* cx, const char** file, uint32_t*
         return true;
     }
     const TokenNode* node = cx->errorToken;
-    while (node && node->code != TOK_LINE)
+    while (node && node->code != TOK_LINE && !node->sourceLine)
         node = node->prev;
     if (!node)
         return false;
-    uint32_t lineNumber = node->operand.line;
+    uint32_t lineNumber = node->code == TOK_LINE ? node->operand.line : node->sourceLine;
     while (node && node->code != TOK_FILE)
         node = node->prev;
     if (!node || !node->operand.text)

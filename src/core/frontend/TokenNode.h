@@ -58,6 +58,11 @@ union TokenOperand {
 
 struct TokenNode {
     TokenCode code;
+    // The source line the token was read from, which makes a line marker
+    // for every line unnecessary; 0 for lines above MaxNodeLine (a
+    // TOK_LINE marker before the token names those) and for nodes made
+    // after the compile, which take the position of the nodes before them.
+    uint16_t sourceLine;
     TokenLink prev;
     TokenLink next;
     TokenLink partner;
@@ -67,6 +72,8 @@ struct TokenNode {
     // code first runs.
     void* compiled;
 };
+
+constexpr uint32_t MaxNodeLine = UINT16_MAX;
 
 #ifdef ORVAN_TOKEN_REGION
 static_assert(sizeof(TokenNode) == 32, "a node is four 8-byte words");
