@@ -77,6 +77,8 @@ constexpr uint32_t MaxNodeLine = UINT16_MAX;
 
 #ifdef ORVAN_TOKEN_REGION
 static_assert(sizeof(TokenNode) == 32, "a node is four 8-byte words");
+#else
+static_assert(sizeof(TokenNode) == 24, "a node is six 4-byte words");
 #endif
 
 // Allocates a TOK_EMPTY node linked directly after `after` (or the first node

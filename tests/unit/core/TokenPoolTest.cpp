@@ -17,8 +17,9 @@ struct ListCase {
     long length;
 };
 
-// The pool grows a megabyte of nodes at a time; lists shorter, just over
-// and several times that long.
+// 64-bit builds grow the pool a megabyte of nodes at a time (32-bit builds
+// by slabs of 4096 nodes); lists shorter, just over and several times that
+// long.
 const ListCase ListCases[] = {
     {"one node", 1},
     {"two nodes", 2},
