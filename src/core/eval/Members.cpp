@@ -27,14 +27,48 @@ void ClearMembers(MemberList* members) {
     members->index = nullptr;
     while (member) {
         Member* next = member->next;
-        if (member->value->Bindings() > 1)
-            DropBinding(member->value); // a running call holds it and releases it
-        else
-            ReleaseValue(member->value);
-        ReleaseMemberName(member->name);
-        GiveRecord(memberRecords, member, DropMemberRecord);
+        if (member->value->Bindings() > 1) {
+            // A running call holds the handle: its release frees the record.
+            DropBinding(member->value);
+            ReleaseMemberName(member->name);
+            member->name = nullptr;
+            member->next = nullptr;
+        } else {
+            FreeMemberRecord(member);
+        }
         member = next;
     }
+}
+
+Member* NewMemberRecord(const char* name, uint8_t type, int dimensions) {
+    auto* member = TakeRecord<Member>(memberRecords, CarveMemberRecord);
+    member->name = ShareMemberName(name);
+    Value* value = member->value;
+    AddBinding(value); // the entry's own binding
+    value->inMemberRecord = 1;
+    if (dimensions > 0) {
+        value->block = NewBlock(type, dimensions, false);
+        return member;
+    }
+    DataBlock* block = HeldScalarBlock(member);
+    block->refCount = HeldScalarCount;
+    block->type = type;
+    block->elementSize = ElementSizeOf(type);
+    if (type == TypeStructure)
+        block->storage.members = NewMemberList();
+    value->block = block;
+    return member;
+}
+
+void FreeMemberRecord(Member* member) {
+    DataBlock* block = member->value->block;
+    if (block == HeldScalarBlock(member))
+        ReleaseHeldScalar(block);
+    else
+        ReleaseBlock(block);
+    if (member->name)
+        ReleaseMemberName(member->name);
+    GiveRecord(memberRecords, member, DropMemberRecord);
 }
 
 Value* IndexedMember(const MemberList* members, const char* name) {
@@ -79,12 +113,7 @@ namespace {
 // before it needs no frame of its own.
 [[gnu::noinline]] Value* AddMember(MemberList* members, const char* name, uint8_t type,
                                    int dimensions) {
-    Value* value = NewValue(type, dimensions);
-    AddBinding(value); // the entry's own binding
-    auto* member = TakeRecord<Member>(memberRecords, CarveMemberRecord);
-    member->next = nullptr;
-    member->name = ShareMemberName(name);
-    member->value = value;
+    Member* member = NewMemberRecord(name, type, dimensions);
     if (members->index) {
         members->index->last->next = member;
     } else if (!members->head) {
@@ -96,7 +125,7 @@ namespace {
         last->next = member;
     }
     IndexAppended(&members->index, members->head, member);
-    return value;
+    return member->value;
 }
 
 inline Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,

@@ -104,8 +104,11 @@ struct DataBlock {
 struct Value {
     DataBlock* block;
     int32_t position;
-    uint16_t bindingWord;   // top bit: isElement; low 15 bits: bindings
-    uint16_t isLiteralText; // a flag; 16 bits so that a handle is two words
+    uint16_t bindingWord;  // top bit: isElement; low 15 bits: bindings
+    uint8_t isLiteralText; // a flag
+    // A flag: the handle is a member's, held inside its member record
+    // (Member), which goes when the handle does.
+    uint8_t inMemberRecord;
 
     static constexpr uint16_t ElementBit = 0x8000;
     bool IsElement() const { return (bindingWord & ElementBit) != 0; }
@@ -125,11 +128,22 @@ inline int64_t StoredSlotOffset(const DataBlock* block, int32_t position, int32_
     return offset >= 0 && offset < int64_t(block->length) ? offset : -1;
 }
 
+// A member: its entry, its handle and, while it is a scalar, its block, in
+// one record, so that a structure in an array costs one record per member.
+// The record lives with the element storage, below 4 GiB: scripts take the
+// address of the scalar inside it with pointer(). The handle can outlive the
+// entry (a running call holds it while the structure is cleared); the record
+// then goes when the handle is released.
 struct Member {
     Member* next;
     char* name; // as first written; shared by every member of that spelling (MemberNames.h)
-    Value* value;
+    // The handle; an array of one, so that `member->value` is its address.
+    Value value[1];
+    // The block of a scalar member: the head of a DataBlock, as far as a
+    // scalar uses it (see ValueBlocks.h).
+    alignas(DataBlock) unsigned char scalarBlock[offsetof(DataBlock, length)];
 };
+static_assert(sizeof(void*) != 8 || sizeof(Member) == 48, "a member is six words on 64 bits");
 
 // --- Creation and release -------------------------------------------------
 
@@ -212,6 +226,10 @@ inline void ReleaseValue(Value* value) {
 
 void RetainBlock(DataBlock* block);
 void ReleaseBlock(DataBlock* block);
+// The handle's block, first made a record of its own where it is a scalar
+// held inside a member record: for whoever keeps the block beyond the
+// handle (a second handle on the same storage).
+DataBlock* ShareableBlock(Value* value);
 
 // Names, member entries, local slots and pending call arguments count
 // themselves here; the count makes the handle an Lvalue.

@@ -25,8 +25,12 @@ void FreeBlockRecord(DataBlock* block);
 // DataBlock.cpp); they count as free.
 long SpareNumberCount();
 
-// Calls `visit` with every block that has a slot referring to `block`.
+// Calls `visit` with every block that has a slot referring to `block`. A
+// scalar is nobody's sub-array; a scalar held in a member record has no
+// parent word at all.
 template <class Visit> inline void ForEachParent(const DataBlock* block, Visit visit) {
+    if (block->dimensions == 0)
+        return;
     if (block->parents & SoleParentTag) {
         visit(reinterpret_cast<DataBlock*>(block->parents & ~SoleParentTag));
         return;
@@ -120,6 +124,42 @@ unsigned char* ScalarAddress(const Value* value);
 
 // Gives the handle another block (one reference already held for it).
 void ReplaceBlock(Value* value, DataBlock* block, int32_t position);
+
+// --- Blocks held in member records -------------------------------------------
+//
+// A scalar member keeps its block inside its record (Member::scalarBlock):
+// only the head of a DataBlock, so nothing may touch the array fields of
+// such a block, and it is never raised in place. Whatever would make it an
+// array, or keep it beyond its handle, first moves it into a record of its
+// own (SeparateBlock); a scalar block given to a member's handle moves in
+// (ReplaceBlock). So a member's handle holds either its own scalar block or
+// an array. Its count is one above its holders': the record's own, so that
+// it is never freed as a record and never taken for a temporary that
+// nobody else holds.
+constexpr int32_t HeldScalarCount = 2;
+
+inline Member* RecordOfHandle(Value* value) {
+    return reinterpret_cast<Member*>(reinterpret_cast<unsigned char*>(value) -
+                                     offsetof(Member, value));
+}
+inline DataBlock* HeldScalarBlock(Member* member) {
+    return reinterpret_cast<DataBlock*>(member->scalarBlock);
+}
+inline bool HoldsScalarInRecord(Value* value) {
+    return value->inMemberRecord && value->block == HeldScalarBlock(RecordOfHandle(value));
+}
+// Moves a scalar held in a member record into a block record of its own.
+void SeparateBlock(Value* value);
+// Releases what a scalar held in a member record holds (a structure's
+// members, freed as any block is: in a loop however deep they nest) and
+// leaves it undefined.
+void ReleaseHeldScalar(DataBlock* held);
+
+// A member record with its handle bound once (the entry's binding) and a
+// fresh value of that type and dimension count.
+Member* NewMemberRecord(const char* name, uint8_t type, int dimensions);
+// Releases what the member's handle holds, the name and the record.
+void FreeMemberRecord(Member* member);
 
 MemberList* NewMemberList();
 // Releases the members and the list.
