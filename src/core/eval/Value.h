@@ -175,6 +175,7 @@ inline Value* TakeSpareHandle(uint8_t type) {
     value->position = 0;
     value->bindingWord = 0;
     value->isLiteralText = 0;
+    value->inMemberRecord = 0; // already: with the two above, one store of a word
     return value;
 }
 
