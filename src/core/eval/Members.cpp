@@ -17,14 +17,16 @@ void FreeMemberList(MemberList* members) {
 }
 
 void ClearMembers(MemberList* members) {
-    Member* member = members->head;
+    Member* member = FirstMember(members);
     ++memberGeneration; // see MemberCache
     // Emptied first: releasing a member can reach back into this structure
     // only through the list, which must then look empty, not half freed.
-    members->head = nullptr;
-    if (members->index)
-        FreeMemory(members->index);
-    members->index = nullptr;
+    if (IsIndexedList(members)) {
+        IndexedMembers* indexed = IndexedPart(members);
+        FreeMemory(indexed->index);
+        FreeMemory(indexed);
+    }
+    members->word = 0;
     while (member) {
         Member* next = member->next;
         if (member->value->Bindings() > 1) {
@@ -72,14 +74,14 @@ void FreeMemberRecord(Member* member) {
 }
 
 Value* IndexedMember(const MemberList* members, const char* name) {
-    Member* member = members->index->Find(name);
+    Member* member = IndexedPart(members)->index->Find(name);
     return member ? member->value : nullptr;
 }
 
 Member* ListedEntry(const MemberList* members, const char* name) {
-    if (members->index)
-        return members->index->Find(name);
-    for (Member* member = members->head; member; member = member->next) {
+    if (IsIndexedList(members))
+        return IndexedPart(members)->index->Find(name);
+    for (Member* member = FirstMember(members); member; member = member->next) {
         if (SameFoldedName(member->name, name))
             return member;
     }
@@ -114,17 +116,28 @@ namespace {
 [[gnu::noinline]] Value* AddMember(MemberList* members, const char* name, uint8_t type,
                                    int dimensions) {
     Member* member = NewMemberRecord(name, type, dimensions);
-    if (members->index) {
-        members->index->last->next = member;
-    } else if (!members->head) {
-        members->head = member;
-    } else {
-        Member* last = members->head;
-        while (last->next)
-            last = last->next;
-        last->next = member;
+    if (IsIndexedList(members)) {
+        IndexedMembers* indexed = IndexedPart(members);
+        indexed->index->last->next = member;
+        IndexAppended(&indexed->index, indexed->head, member);
+        return member->value;
     }
-    IndexAppended(&members->index, members->head, member);
+    auto* head = reinterpret_cast<Member*>(members->word);
+    if (!head) {
+        members->word = reinterpret_cast<uintptr_t>(member);
+        return member->value;
+    }
+    Member* last = head;
+    while (last->next)
+        last = last->next;
+    last->next = member;
+    NameIndex<Member>* index = nullptr;
+    IndexAppended(&index, head, member);
+    if (index) {
+        auto* indexed = static_cast<IndexedMembers*>(AllocateOrDie(sizeof(IndexedMembers)));
+        *indexed = IndexedMembers{head, index};
+        members->word = reinterpret_cast<uintptr_t>(indexed) | IndexedListTag;
+    }
     return member->value;
 }
 
@@ -153,5 +166,5 @@ Member* NextMember(Value* structure, Member* previous) {
     if (previous)
         return previous->next;
     MemberList* members = MembersOf(structure);
-    return members ? members->head : nullptr;
+    return members ? FirstMember(members) : nullptr;
 }

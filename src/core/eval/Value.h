@@ -44,15 +44,33 @@ constexpr int MaxBindings = 0x7FFF;
 
 template <class Entry> struct NameIndex;
 
-// The members of one structure, in creation order. A structure that passes
-// a handful of members also gets an index by name beside the list, so that
-// finding a member costs the same with a thousand members as with two.
-// The list has no tail of its own: a short list is walked to its end (it
-// was searched just before), a long one finds its end in the index.
+// The members of one structure, in creation order, in one word: the first
+// member (null for none), or, with IndexedListTag, an IndexedMembers record.
+// A structure that passes a handful of members gets an index by name beside
+// the list, so that finding a member costs the same with a thousand members
+// as with two. The list has no tail of its own: a short list is walked to
+// its end (it was searched just before), a long one finds its end in the
+// index.
 struct MemberList {
-    Member* head;
-    NameIndex<Member>* index; // null while the list is short
+    uintptr_t word;
 };
+struct IndexedMembers {
+    Member* head;
+    NameIndex<Member>* index;
+};
+constexpr uintptr_t IndexedListTag = 1;
+
+inline bool IsIndexedList(const MemberList* members) {
+    return (members->word & IndexedListTag) != 0;
+}
+// Only for an indexed list.
+inline IndexedMembers* IndexedPart(const MemberList* members) {
+    return reinterpret_cast<IndexedMembers*>(members->word & ~IndexedListTag);
+}
+inline Member* FirstMember(const MemberList* members) {
+    return IsIndexedList(members) ? IndexedPart(members)->head
+                                  : reinterpret_cast<Member*>(members->word);
+}
 
 // One slot of a block with two or more dimensions: a sub-array of one
 // dimension less and a position in it. The slot owns one reference.
@@ -399,11 +417,11 @@ Value* IndexedMember(const MemberList* members, const char* name);
 
 // The member of that name in the list; null when there is none.
 inline Value* ListedMember(const MemberList* members, const char* name) {
-    if (members->index)
+    if (IsIndexedList(members))
         return IndexedMember(members, name);
     // A name taken from another member (a copy, a comparison) is often the
     // very same shared text.
-    for (Member* member = members->head; member; member = member->next) {
+    for (auto* member = reinterpret_cast<Member*>(members->word); member; member = member->next) {
         if (member->name == name || SameFoldedName(member->name, name))
             return member->value;
     }
@@ -435,9 +453,10 @@ inline Value* CachedMember(const MemberList* members, const char* name, MemberCa
     if (cache->generation == memberGeneration && cache->member) {
         if (cache->list == members)
             return cache->member->value;
-        if (!members->index) {
+        if (!IsIndexedList(members)) {
             const char* shared = cache->member->name;
-            for (Member* member = members->head; member; member = member->next) {
+            for (auto* member = reinterpret_cast<Member*>(members->word); member;
+                 member = member->next) {
                 if (member->name == shared) {
                     cache->list = members;
                     cache->member = member;

@@ -13,7 +13,7 @@ namespace {
 // `members`. Member lists are never shared between structures (structures
 // are copied), so the walk cannot meet a cycle.
 bool ContainsList(MemberList* members, MemberList* list) {
-    for (Member* member = members->head; member; member = member->next) {
+    for (Member* member = FirstMember(members); member; member = member->next) {
         MemberList* inner = MembersOf(member->value);
         if (inner && (inner == list || ContainsList(inner, list)))
             return true;
@@ -25,7 +25,7 @@ bool ContainsList(MemberList* members, MemberList* list) {
 // handle, or (for a structure target reached through another handle, such as
 // an element) by its member list.
 bool HoldsTarget(MemberList* members, const Value* target, MemberList* targetMembers) {
-    for (Member* member = members->head; member; member = member->next) {
+    for (Member* member = FirstMember(members); member; member = member->next) {
         if (member->value == target)
             return true;
         MemberList* inner = MembersOf(member->value);
@@ -47,7 +47,7 @@ bool AssignStructure(Value* target, InterpContext* cx, Value* source) {
         return AssignStructure(copy.get(), cx, source) && AssignStructure(target, cx, copy.get());
     }
     ClearMembers(to);
-    for (Member* member = from->head; member; member = member->next) {
+    for (Member* member = FirstMember(from); member; member = member->next) {
         if (TypeOf(member->value) == TypeUndefined)
             continue;
         Value* copy = FindMember(target, member->name, true, TypeUndefined, 0);

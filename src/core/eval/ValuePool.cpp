@@ -45,7 +45,10 @@ private:
         FreeRecord free;
         alignas(Record) unsigned char bytes[sizeof(Record)];
     };
-    static constexpr size_t SlabSize = 1024;
+    // Just under a power of two: with the low-memory allocator's header a
+    // slab is one whole block of a size class.
+    static constexpr size_t SlabBytes = (size_t(1) << 16) - 16;
+    static constexpr size_t SlabSize = SlabBytes / sizeof(Slot);
     std::vector<Slot*> slabs_;
     size_t nextInSlab_ = SlabSize;
 };
