@@ -127,11 +127,8 @@ void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count)
             LinkParent(sub, block);
             slots[i] = SubArrayRef{sub, 0};
         }
-    } else if (block->type == TypeStructure) {
-        auto* lists = reinterpret_cast<MemberList**>(at);
-        for (size_t i = 0; i < count; ++i)
-            lists[i] = NewMemberList();
     } else {
+        // A zero word is an empty member list too.
         std::memset(at, 0, count * SlotSize(block));
     }
 }
@@ -144,9 +141,9 @@ void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t cou
             ReleaseBlock(slots[i].block);
         }
     } else if (block->type == TypeStructure) {
-        auto* lists = reinterpret_cast<MemberList**>(at);
+        auto* lists = reinterpret_cast<MemberList*>(at);
         for (size_t i = 0; i < count; ++i)
-            FreeMemberList(lists[i]);
+            ClearMembers(&lists[i]);
     }
 }
 
@@ -219,6 +216,7 @@ void FreeBlockElements(DataBlock* block) {
 }
 
 void GrowStorage(DataBlock* block, int32_t index) {
+    const void* before = block->storage.elements;
     int64_t wanted = index;
     int64_t first = block->firstIndex;
     int64_t last = LastIndex(block);
@@ -266,6 +264,9 @@ void GrowStorage(DataBlock* block, int32_t index) {
         block->storage.elements = storage;
         block->length += static_cast<uint32_t>(extra);
     }
+    // The member lists of a structure array live in its slots.
+    if (block->type == TypeStructure && block->storage.elements != before)
+        ++memberGeneration;
 }
 
 SubArrayRef* SubArrayAt(DataBlock* block, int32_t index) {
@@ -335,6 +336,8 @@ void SetBlockSpan(DataBlock* block, int64_t low, int64_t high) {
     }
     FreeBlockElements(block);
     block->storage.elements = fresh;
+    if (block->type == TypeStructure && block->dimensions == 1)
+        ++memberGeneration; // the member lists moved with the slots
     block->firstIndex = static_cast<int32_t>(low);
     block->length = static_cast<uint32_t>(high - low + 1);
 }

@@ -101,12 +101,7 @@ MemberList* MembersOf(Value* value) {
         return nullptr;
     if (!value->IsElement())
         return value->block->dimensions == 0 ? value->block->storage.members : nullptr;
-    unsigned char* at = ScalarAddress(value);
-    if (!at)
-        return nullptr;
-    MemberList* members;
-    std::memcpy(&members, at, sizeof members);
-    return members;
+    return reinterpret_cast<MemberList*>(ScalarAddress(value));
 }
 
 namespace {

@@ -434,8 +434,9 @@ Member* ListedEntry(const MemberList* members, const char* name);
 // Where a member node found its member last. Members leave a list only all
 // at once, and every clearing of a list moves memberGeneration on: while the
 // generation is the same, the cached member is alive and is still the
-// member of its name in its list. Member lists never move between blocks,
-// and a list freed and made anew at the same address was cleared first.
+// member of its name in its list. A list freed and made anew at the same
+// address was cleared first. The lists of a structure array are its slots
+// and move with its storage: a move moves memberGeneration on too.
 struct MemberCache {
     const MemberList* list;
     Member* member;
@@ -478,12 +479,7 @@ inline MemberList* StoredElementMembers(const Value* array, int32_t index) {
     int64_t offset = StoredSlotOffset(block, array->position, index);
     if (offset < 0)
         return nullptr;
-    MemberList* members;
-    std::memcpy(&members,
-                static_cast<const unsigned char*>(block->storage.elements) +
-                    size_t(offset) * sizeof(MemberList*),
-                sizeof members);
-    return members;
+    return static_cast<MemberList*>(block->storage.elements) + offset;
 }
 
 // --- Literals -------------------------------------------------------------

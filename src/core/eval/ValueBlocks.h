@@ -45,12 +45,12 @@ template <class Visit> inline void ForEachParent(const DataBlock* block, Visit v
 DataBlock* NewBlock(uint8_t type, int dimensions, bool isString);
 
 // Bytes per storage slot: a SubArrayRef for two or more dimensions, a
-// MemberList pointer for structures, the element size otherwise.
+// MemberList for structures, the element size otherwise.
 inline size_t SlotSize(const DataBlock* block) {
     if (block->dimensions >= 2)
         return sizeof(SubArrayRef);
     if (block->type == TypeStructure)
-        return sizeof(MemberList*);
+        return sizeof(MemberList);
     return block->elementSize;
 }
 
@@ -59,8 +59,8 @@ inline int64_t LastIndex(const DataBlock* block) {
 }
 
 // Fills or releases `count` slots at storage `at`, standing for the indices
-// from `index` on: zero bytes, empty member lists, or new sub-arrays linked
-// back to the block.
+// from `index` on: zero bytes (empty member lists for structures), or new
+// sub-arrays linked back to the block.
 void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count);
 void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count);
 
@@ -161,6 +161,8 @@ Member* NewMemberRecord(const char* name, uint8_t type, int dimensions);
 // Releases what the member's handle holds, the name and the record.
 void FreeMemberRecord(Member* member);
 
+// The member list record of a scalar structure (an array of structures
+// holds its lists in its slots).
 MemberList* NewMemberList();
 // Releases the members and the list.
 void FreeMemberList(MemberList* members);

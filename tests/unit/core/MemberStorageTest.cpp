@@ -303,6 +303,28 @@ TEST_F(MemberValueTest, CopiesAreIndependentAndKeepTheOrder) {
     EXPECT_NE(Compare(copy, s), 0);
 }
 
+// The member lists of a structure array live in its slots and move when it
+// grows; a cached look-up made before the move must not find its member at
+// the old address, where another array's structure may now be.
+TEST_F(MemberValueTest, CachedLookUpAfterAStructureArrayMoved) {
+    Value* r = Var("r");
+    Set(Field(At(r, 0), "a"), Lit("1"));
+    Set(Field(At(r, 0), "b"), Lit("2"));
+    MemberCache cache{};
+    MemberList* first = StoredElementMembers(r, 0);
+    ASSERT_EQ(CachedMember(first, "b", &cache), ListedMember(first, "b"));
+    At(r, 1000); // the slots move
+    Value* q = Var("q");
+    Set(Field(At(q, 0), "b"), Lit("3"));
+    Set(Field(At(q, 0), "a"), Lit("4"));
+    for (Value* array : {q, r}) {
+        MemberList* members = StoredElementMembers(array, 0);
+        Value* found = CachedMember(members, "b", &cache);
+        EXPECT_EQ(found, ListedMember(members, "b"));
+        EXPECT_EQ(Int(found), array == q ? 3 : 2);
+    }
+}
+
 // A second handle on a member's scalar shares its storage while the member
 // lives and keeps it after the structure goes.
 TEST_F(MemberValueTest, SecondHandleOnAScalarOutlivesTheStructure) {
