@@ -232,7 +232,7 @@ int BuiltinStrstr(InterpContext* cx) {
     Value* a;
     std::string_view text, wanted;
     if (TwoTexts(cx, &a, &text, &wanted))
-        ReturnFound(cx, a, text.find(wanted));
+        ReturnFound(cx, a, FindText(text, wanted));
     return 0;
 }
 
