@@ -181,10 +181,15 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
 // An argument's value, as the stack of its evaluation held it, pushed on
 // the list by value or by reference (a temporary bound, see
 // PushBoundArgument); the list takes the entry over. False when it cannot
-// be copied (the error is raised).
-bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
+// be copied (the error is raised). With `readOnly` (a builtin that only
+// reads the argument, see BuiltinEntry::reads) a literal string is passed
+// as it is: nothing can tell it from a copy made for the call.
+bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
+                       bool readOnly = false) {
     Value* value = entry.value;
-    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
+    if (readOnly && value->isLiteralText && entry.ownership == Ownership::Token) {
+        PushArgument(list, value, false); // bound with the shared arguments
+    } else if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
         // A temporary that nobody else holds is already the copy.
         PushBoundArgument(list, value);
     } else if (byValue || !value->IsLvalue()) {
@@ -210,13 +215,38 @@ bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry,
 // the closing parenthesis, then passed (PassArgumentEntry). False when it
 // does not evaluate (1501) or cannot be copied.
 bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
-                           int number, bool byValue) {
+                           int number, bool byValue, bool readOnly) {
     EvalStack argument;
     bool produced = false;
     bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
     if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
         return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-    return PassArgumentEntry(cx, list, argument.Take(), byValue);
+    return PassArgumentEntry(cx, list, argument.Take(), byValue, readOnly);
+}
+
+// The arguments of a builtin that only reads them (BuiltinEntry::reads):
+// bit i for argument i.
+uint8_t ReadArguments(const FunctionDef* function) {
+    return function->isScript ? 0 : function->entry->reads;
+}
+
+// The literal strings that went uncopied to a builtin (PassArgumentEntry)
+// get their copies after all when the call now goes elsewhere: an
+// argument replaced or removed the function. False when one cannot be
+// made (the error is raised).
+bool CopyPassedLiterals(InterpContext* cx, ArgList* list) {
+    for (uint32_t i = 0; i < list->count; ++i) {
+        Value* value = list->values[i];
+        if (list->owned[i] != BorrowedEntry || !value->isLiteralText)
+            continue;
+        Value* copy = CopyArgument(cx, value);
+        if (!copy)
+            return false;
+        AddBinding(copy);
+        list->values[i] = copy;
+        list->owned[i] = OwnedEntry;
+    }
+    return true;
 }
 
 // RunScriptFunction, inline in RunCall: a call of a script function then
@@ -349,8 +379,11 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     TokenNode* close = callToken->partner;
     ArgList list;
     bool shared = false; // a variable among the arguments (BindSharedArguments)
+    FunctionDef* callee = callToken->operand.function;
+    uint8_t reads = ReadArguments(callee);
     TokenNode* at = StepToken(callToken, cx);
     for (int number = 1; at != close; ++number) {
+        bool readOnly = number <= 8 && (reads >> (number - 1)) & 1;
         bool byValue = false;
         if (at && at->code == TOK_ASSIGN) {
             byValue = true;
@@ -372,12 +405,12 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
             PushPinnedArgument(&list, computed.value); // a variable, by reference
             shared = true;
         } else if (compiled) {
-            passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
+            passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue, readOnly);
             shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;
-            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
+            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue, readOnly);
             at = moved;
             shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         }
@@ -385,6 +418,10 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
             ClearPendingArgList(&list);
             return false;
         }
+    }
+    if (reads && callToken->operand.function != callee && !CopyPassedLiterals(cx, &list)) {
+        ClearPendingArgList(&list);
+        return false;
     }
     if (shared) {
         if (!RoomForBindings(list.values, list.count)) [[unlikely]] {
