@@ -90,9 +90,13 @@ size_t FindText(std::string_view text, std::string_view wanted) {
     const char* bytes = text.data();
     const char* needle = wanted.data();
     char last = needle[m - 1];
+    char beforeLast = needle[m - 2];
     for (size_t at = 0; at <= n - m;) {
         char c = bytes[at + m - 1];
-        if (c == last && std::memcmp(bytes + at, needle, m - 1) == 0)
+        // The last two bytes before the rest: a separator that ends the
+        // needle ends many windows.
+        if (c == last && bytes[at + m - 2] == beforeLast &&
+            std::memcmp(bytes + at, needle, m - 2) == 0)
             return at;
         at += skip[static_cast<unsigned char>(c)];
     }
