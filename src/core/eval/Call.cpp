@@ -178,13 +178,27 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
     return copy;
 }
 
+// Whether `function` is a builtin that only reads argument `number` (from
+// 1; BuiltinEntry::reads).
+bool ReadsArgument(const FunctionDef* function, int number) {
+    return !function->isScript && number <= 8 && (function->entry->reads >> (number - 1)) & 1;
+}
+
 // An argument's value, as the stack of its evaluation held it, pushed on
 // the list by value or by reference (a temporary bound, see
 // PushBoundArgument); the list takes the entry over. False when it cannot
-// be copied (the error is raised).
-bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
+// be copied (the error is raised). A literal string that `callee` only
+// reads as argument `number` (see ReadsArgument) is passed as it is, and
+// `*literal` set: nothing can tell it from a copy made for the call.
+bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
+                       const FunctionDef* callee = nullptr, int number = 0,
+                       bool* literal = nullptr) {
     Value* value = entry.value;
-    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
+    if (callee && value->isLiteralText && entry.ownership == Ownership::Token &&
+        ReadsArgument(callee, number)) {
+        PushArgument(list, value, false); // bound with the shared arguments
+        *literal = true;
+    } else if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
         // A temporary that nobody else holds is already the copy.
         PushBoundArgument(list, value);
     } else if (byValue || !value->IsLvalue()) {
@@ -210,13 +224,33 @@ bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry,
 // the closing parenthesis, then passed (PassArgumentEntry). False when it
 // does not evaluate (1501) or cannot be copied.
 bool PassEvaluatedArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close,
-                           int number, bool byValue) {
+                           int number, bool byValue, const FunctionDef* callee, bool* literal) {
     EvalStack argument;
     bool produced = false;
     bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
     if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
         return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-    return PassArgumentEntry(cx, list, argument.Take(), byValue);
+    return PassArgumentEntry(cx, list, argument.Take(), byValue, callee, number, literal);
+}
+
+// The literal strings that went uncopied to a builtin (PassArgumentEntry)
+// get their copies after all where the call now goes to a function that
+// does not only read them: an argument replaced or removed the function.
+// False when one cannot be made (the error is raised).
+bool CopyUnreadLiterals(InterpContext* cx, ArgList* list, const FunctionDef* callee) {
+    for (uint32_t i = 0; i < list->count; ++i) {
+        Value* value = list->values[i];
+        if (list->owned[i] != BorrowedEntry || !value->isLiteralText ||
+            ReadsArgument(callee, int(i) + 1))
+            continue;
+        Value* copy = CopyArgument(cx, value);
+        if (!copy)
+            return false;
+        AddBinding(copy);
+        list->values[i] = copy;
+        list->owned[i] = OwnedEntry;
+    }
+    return true;
 }
 
 // RunScriptFunction, inline in RunCall: a call of a script function then
@@ -348,7 +382,8 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
 bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     TokenNode* close = callToken->partner;
     ArgList list;
-    bool shared = false; // a variable among the arguments (BindSharedArguments)
+    bool shared = false;   // a variable among the arguments (BindSharedArguments)
+    bool literals = false; // literal strings passed uncopied (PassArgumentEntry)
     TokenNode* at = StepToken(callToken, cx);
     for (int number = 1; at != close; ++number) {
         bool byValue = false;
@@ -372,12 +407,15 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
             PushPinnedArgument(&list, computed.value); // a variable, by reference
             shared = true;
         } else if (compiled) {
-            passed = compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue);
+            passed =
+                compiled > 0 && PassArgumentEntry(cx, &list, computed, byValue,
+                                                  callToken->operand.function, number, &literals);
             shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         } else {
             // Through a copy, so that `at` itself can stay in a register.
             TokenNode* moved = at;
-            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue);
+            passed = PassEvaluatedArgument(cx, &list, &moved, close, number, byValue,
+                                           callToken->operand.function, &literals);
             at = moved;
             shared |= passed && list.owned[list.count - 1] != OwnedEntry;
         }
@@ -385,6 +423,10 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
             ClearPendingArgList(&list);
             return false;
         }
+    }
+    if (literals && !CopyUnreadLiterals(cx, &list, callToken->operand.function)) {
+        ClearPendingArgList(&list);
+        return false;
     }
     if (shared) {
         if (!RoomForBindings(list.values, list.count)) [[unlikely]] {

@@ -113,6 +113,9 @@ int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
 
 namespace {
 
+// The general entries below run when the integer path has just given up
+// on the unit (or it was compiled now): they go to the general nodes at
+// once rather than try that path a second time.
 [[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
     TokenNode* open = *position;
     bool compiled;
@@ -122,7 +125,7 @@ namespace {
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !RootNumber(unit, cx, &number, false))
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
         return CallTruth(unit, cx, position, true, truth);
     *truth = number != 0;
     *position = StepPast(unit, cx);
@@ -138,7 +141,7 @@ namespace {
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !RootNumber(unit, cx, &number, false))
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
         return CallTruth(unit, cx, position, false, truth);
     *truth = number != 0;
     cx->errorToken = unit->end;
@@ -151,7 +154,7 @@ namespace {
     const Unit* unit = KeptUnit(open, UnitIndex, &compiled);
     if (!compiled)
         unit = CompileExpression(open, UnitIndex, NextSignificant(open), open->partner, 0);
-    if (!unit || !RootNumber(unit, cx, index, false))
+    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, index))
         return false;
     cx->errorToken = unit->end;
     return true;
