@@ -204,7 +204,6 @@ void FindAfter(Unit* unit, TokenNode* end) {
     unit->afterMark = node ? node : mark;
 }
 
-
 bool IsMemberNode(const Node& node) {
     return node.kind == NodeMember || node.kind == NodeElementMember;
 }

@@ -2,6 +2,7 @@
 
 #include "base/Memory.h"
 #include "core/eval/Compiled.h"
+#include "core/eval/CompiledInteger.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Expression.h"
 #include "core/eval/InterpContext.h"
@@ -51,6 +52,11 @@ struct Entry {
     TokenNode* condition;
     // if: the else token; for: the semicolon that ends the test.
     TokenNode* other;
+    // Once the walk's first run has compiled them: an expression
+    // statement's unit, and the condition's, when they take the integer
+    // path and a run of them lands where this entry expects (KeepUnits).
+    const compiled::Unit* unit = nullptr;
+    const compiled::Unit* test = nullptr;
 };
 
 // Tells a flow form from the other compiled forms that tokens keep: their
@@ -385,6 +391,33 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     return WalkExpressionStatement(run, at, mask | OutStatementDone);
 }
 
+// The unit kept in `key` when it is of `kind`, takes the integer path and
+// lands on `landing`: an entry may run it without looking it up again.
+const compiled::Unit* LandingUnit(TokenNode* key, compiled::UnitKind kind, TokenNode* landing) {
+    const auto* unit = static_cast<const compiled::Unit*>(key->compiled);
+    return unit && unit->kind == kind && unit->fast && unit->landing == landing ? unit : nullptr;
+}
+
+// An expression statement's entry, its checks made: the integer path of
+// the unit it keeps, else RunExpression, after which the unit the walk's
+// run compiled is kept. A run by the kept unit lands on `next`.
+[[gnu::always_inline]] inline uint16_t RunEntryExpression(BodyRun& run, Entry& entry,
+                                                          TokenNode** at, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    if (const compiled::Unit* unit = entry.unit) [[likely]] {
+        if (compiled::FastStatement(unit, cx)) [[likely]] {
+            cx->errorToken = unit->landingMark;
+            *at = entry.next;
+            return OutStatementDone;
+        }
+    }
+    *at = entry.start;
+    uint16_t outcome = RunExpression(run, at, mask);
+    if (!entry.unit && outcome == OutStatementDone)
+        entry.unit = LandingUnit(entry.start, compiled::UnitStatement, entry.next);
+    return outcome;
+}
+
 // A return statement, its checks made: its compiled form, else the walk's
 // return statement. The outcome that ends the list.
 uint16_t RunReturn(BodyRun& run, TokenNode* at) {
@@ -411,7 +444,7 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
         if (kind == EntryExpression) [[likely]] {
             if (!StatementChecks(cx, checkStack))
                 return RunStateOutcome(cx);
-            outcome = RunExpression(run, &at, mask);
+            outcome = RunEntryExpression(run, *entry, &at, mask);
             if (outcome != OutStatementDone)
                 return outcome;
         } else if (kind == EntryBlockEnd) {
@@ -515,13 +548,13 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
 // of most loops and branches) is run here, as RunList would run it.
 [[gnu::always_inline]] inline uint16_t RunSlot(BodyRun& run, Form* form, uint16_t index,
                                                uint16_t mask, TokenNode** position) {
-    const Entry& entry = form->entries[index];
+    Entry& entry = form->entries[index];
     if (entry.kind != EntryExpression || !(entry.flags & InSlot))
         return RunList(run, form, index, mask, position);
     if (!StatementChecks(run.cx))
         return RunStateOutcome(run.cx);
-    TokenNode* at = entry.start;
-    uint16_t outcome = RunExpression(run, &at, mask);
+    TokenNode* at;
+    uint16_t outcome = RunEntryExpression(run, entry, &at, mask);
     if (outcome != OutStatementDone)
         return outcome;
     *position = at;
@@ -553,12 +586,41 @@ TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
     return EvaluateGroupCondition(cx, at, true);
 }
 
+// The truth of the condition of `entry` (a group for if, while and do, a
+// for's test) as GroupTruth or the for's compiled test gives it: by the
+// unit the entry keeps, else looked up through its token, after which the
+// unit is kept.
+[[gnu::always_inline]] inline bool EntryTruth(InterpContext* cx, Entry& entry, TokenNode** at,
+                                              bool group) {
+    if (const compiled::Unit* unit = entry.test) [[likely]] {
+        int32_t number;
+        if (compiled::UnitNumber(unit, cx, &number)) [[likely]] {
+            if (unit->landingMark)
+                cx->errorToken = unit->landingMark;
+            *at = unit->landing;
+            return number != 0;
+        }
+    }
+    bool truth;
+    if (group) {
+        truth = GroupTruth(cx, entry.condition, at);
+    } else {
+        *at = entry.condition;
+        if (!RunCompiledCondition(cx, at, &truth))
+            truth = EvaluateCondition(cx, at, true);
+    }
+    if (!entry.test && cx->runState == RunState::Normal)
+        entry.test = LandingUnit(
+            entry.condition, group ? compiled::UnitGroupCondition : compiled::UnitCondition, *at);
+    return truth;
+}
+
 uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     TokenNode* at;
     cx->errorToken = entry.condition;
-    bool truth = GroupTruth(cx, entry.condition, &at);
+    bool truth = EntryTruth(cx, entry, &at, true);
     if (cx->runState != RunState::Normal)
         return RunStateOutcome(cx);
     if (truth) {
@@ -596,7 +658,7 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
     TokenNode* at;
     cx->errorToken = entry.condition;
     for (;;) {
-        bool truth = GroupTruth(cx, entry.condition, &at);
+        bool truth = EntryTruth(cx, entry, &at, true);
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
         if (!truth)
@@ -631,7 +693,7 @@ uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
             at = entry.condition;
             EvaluateGroupCondition(cx, &at, false);
         } else {
-            truth = GroupTruth(cx, entry.condition, &at);
+            truth = EntryTruth(cx, entry, &at, true);
         }
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
@@ -658,14 +720,11 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     }
     TokenNode* test = entry.condition;
     TokenNode* testEnd = entry.other;
-    const Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
+    Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
     bool compiledIncrement = increment && increment->kind == EntryExpression;
     for (;;) {
         if (test != testEnd) {
-            at = test;
-            bool truth;
-            if (!RunCompiledCondition(cx, &at, &truth))
-                truth = EvaluateCondition(cx, &at, true);
+            bool truth = EntryTruth(cx, entry, &at, false);
             if (cx->runState != RunState::Normal)
                 return RunStateOutcome(cx);
             if (!truth)
@@ -685,8 +744,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
             // in this frame, whose stack the body's checks have seen.
             if (!StatementChecks(cx, false))
                 return RunStateOutcome(cx);
-            at = increment->start;
-            outcome = RunExpression(run, &at, FunctionBodyMask);
+            outcome = RunEntryExpression(run, *increment, &at, FunctionBodyMask);
             if (outcome != OutStatementDone)
                 return outcome;
         } else if (increment) {

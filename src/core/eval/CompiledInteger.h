@@ -56,7 +56,6 @@ constexpr uint8_t StepAddConstant = FastConstant;
     return value ? IntegerSlot(value) : nullptr;
 }
 
-
 bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out);
 bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out);
 // Deeper code on the integer path, as a list of steps (WriteProgram).
@@ -142,7 +141,6 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     }
     return Read(SlotInteger(cx, node.slot), out);
 }
-
 
 // The number of the unit's code on the integer path.
 [[gnu::always_inline]] inline bool UnitNumber(const Unit* unit, InterpContext* cx, int32_t* out) {
