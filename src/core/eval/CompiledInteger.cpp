@@ -2,6 +2,8 @@
 
 #include "core/eval/Stepping.h"
 
+#include <cstring>
+
 namespace compiled {
 
 bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) {
@@ -23,7 +25,7 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     }
     case FastElement: return Read(FastElementSlot(nodes, node, cx), out);
     case FastMember: {
-        Value* member = MemberOf(nodes, node, cx);
+        Value* member = FastMemberOf(nodes, node, cx);
         return member && Read(IntegerSlot(member), out);
     }
     case FastAnd:
@@ -368,8 +370,35 @@ bool SameVariable(const Node& a, const Node& b) {
     return a.kind == NodeLocal ? a.slot == b.slot : a.kind == NodeGlobal && a.value == b.value;
 }
 
+bool SameName(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+// Whether two operands name the same variable, element or member, their
+// indexes the same constant or variable: code without calls reads one
+// place through both.
+bool SamePlace(const Node* nodes, const Node& a, const Node& b) {
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case NodeLocal:
+    case NodeGlobal: return SameVariable(a, b);
+    case NodeMember: return SameVariable(nodes[a.a], nodes[b.a]) && SameName(a.name, b.name);
+    case NodeElement:
+    case NodeElementMember: {
+        const Node& indexA = nodes[a.fastB];
+        const Node& indexB = nodes[b.fastB];
+        bool sameIndex = indexA.fast == FastConstant
+                             ? indexB.fast == FastConstant && indexA.slot == indexB.slot
+                             : SameVariable(indexA, indexB);
+        return sameIndex && SameVariable(nodes[a.a], nodes[b.a]) &&
+               (a.kind == NodeElement || SameName(a.name, b.name));
+    }
+    default: return false;
+    }
+}
+
 // How a statement on the integer path makes its target's new number: every
-// spelling of one step (`v++`, `++v`, `v += 1`, `v = v + 1`) the same way.
+// spelling of one step (`v++`, `++v`, `v += 1`, `v = v + 1`, and the same
+// on an element or a member) the same way, the target found once.
 void SpecializeStatement(Unit* unit) {
     if (!unit->fast)
         return;
@@ -385,8 +414,7 @@ void SpecializeStatement(Unit* unit) {
         const Node& source = nodes[unit->fastRoot];
         uint8_t shape = source.fast;
         if (source.kind == NodeBinary && shape >= FastAdd && shape <= FastGe &&
-            (target.fast == FastSlot || target.fast == FastVariable) &&
-            SameVariable(nodes[source.fastA], target)) {
+            SamePlace(nodes, nodes[source.fastA], target)) {
             step = source.op;
             unit->fastRoot = source.fastB;
         }

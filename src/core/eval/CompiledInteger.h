@@ -93,6 +93,22 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     return StoredIntegerElement(array, index);
 }
 
+// The existing member that a member node names (MemberOf, the index of a
+// stored structure element read on this path).
+[[gnu::always_inline]] inline Value* FastMemberOf(const Node* nodes, const Node& node,
+                                                  InterpContext* cx) {
+    if (node.kind != NodeElementMember)
+        return MemberOf(nodes, node, cx);
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement())
+        return nullptr;
+    int32_t index;
+    if (!FastOperand(nodes, node.fastB, cx, &index))
+        return nullptr;
+    MemberList* members = StoredElementMembers(array, index);
+    return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
+}
+
 [[gnu::always_inline]] inline bool Read(int32_t* slot, int32_t* out) {
     if (!slot)
         return false;
@@ -192,7 +208,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     } else if (target.fast == FastElement) {
         to = FastElementSlot(nodes, target, cx);
     } else if (target.fast == FastMember) {
-        Value* member = MemberOf(nodes, target, cx);
+        Value* member = FastMemberOf(nodes, target, cx);
         to = member && member->IsLvalue() ? IntegerSlot(member) : nullptr;
     } else {
         return false;
