@@ -168,8 +168,13 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     }
     if (root.fast == FastSlot)
         return Read(SlotInteger(cx, root.slot), out);
-    if (root.fastLeaves)
-        return FastLeaves(nodes, root, cx, out);
+    if (root.fastLeaves) {
+        // Two constants or local slots (`j < n`, `j & 7`), read in place.
+        int32_t a;
+        int32_t b;
+        return Leaf(nodes[root.fastA], cx, &a) && Leaf(nodes[root.fastB], cx, &b) &&
+               Arith(root.fast, a, b, out);
+    }
     if (root.fastSteps)
         return RunProgram(nodes, root, cx, out);
     return Fast(nodes, root, cx, out);
