@@ -563,13 +563,21 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
 
 // Where the walk stands after passing over the slot at `index` without
 // running it (with the run state set when that raised).
-TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
-    InterpContext* cx = run.cx;
+[[gnu::noinline]] TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask);
+
+[[gnu::always_inline]] inline TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index,
+                                                  uint16_t mask) {
     Entry& entry = form->entries[index];
-    if (entry.kind == EntryBlock || (entry.flags & SkipKnown)) {
-        cx->errorToken = entry.next ? entry.next : entry.start;
+    if (entry.kind == EntryBlock || (entry.flags & SkipKnown)) [[likely]] {
+        run.cx->errorToken = entry.next ? entry.next : entry.start;
         return entry.next;
     }
+    return WalkSkipSlot(run, entry, mask);
+}
+
+// SkipSlot the first time, by the walk.
+TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask) {
+    InterpContext* cx = run.cx;
     TokenNode* at = entry.start;
     ExecuteStatements(run, &at, mask | OutStatementDone, false);
     if (cx->runState == RunState::Normal && at == entry.next)
