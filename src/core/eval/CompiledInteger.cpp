@@ -372,28 +372,33 @@ bool SameVariable(const Node& a, const Node& b) {
 
 bool SameName(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
 
-// Whether two operands name the same variable, element or member, their
-// indexes the same constant or variable: code without calls reads one
-// place through both.
-bool SamePlace(const Node* nodes, const Node& a, const Node& b) {
+// Whether two operands of code without calls compute the same: the same
+// variables, elements and members through the same operators on the same
+// constants. Such code changes nothing as it runs, so both give one number,
+// and an element or member they name is one place.
+bool SameCode(const Node* nodes, uint16_t x, uint16_t y) {
+    if (x == NoNode || y == NoNode)
+        return x == y;
+    const Node& a = nodes[x];
+    const Node& b = nodes[y];
     if (a.kind != b.kind)
         return false;
     switch (a.kind) {
+    case NodeConstant: return a.slot == b.slot;
     case NodeLocal:
     case NodeGlobal: return SameVariable(a, b);
     case NodeMember: return SameVariable(nodes[a.a], nodes[b.a]) && SameName(a.name, b.name);
     case NodeElement:
-    case NodeElementMember: {
-        const Node& indexA = nodes[a.fastB];
-        const Node& indexB = nodes[b.fastB];
-        bool sameIndex = indexA.fast == FastConstant
-                             ? indexB.fast == FastConstant && indexA.slot == indexB.slot
-                             : SameVariable(indexA, indexB);
-        return sameIndex && SameVariable(nodes[a.a], nodes[b.a]) &&
+    case NodeElementMember:
+        return SameVariable(nodes[a.a], nodes[b.a]) && SameCode(nodes, a.b, b.b) &&
                (a.kind == NodeElement || SameName(a.name, b.name));
+    case NodeBinary:
+    case NodeAnd:
+    case NodeOr: return a.op == b.op && SameCode(nodes, a.a, b.a) && SameCode(nodes, a.b, b.b);
+    case NodePrefix: return a.op == b.op && SameCode(nodes, a.a, b.a);
+    case NodeCall: return false;
     }
-    default: return false;
-    }
+    return false;
 }
 
 // How a statement on the integer path makes its target's new number: every
@@ -403,7 +408,6 @@ void SpecializeStatement(Unit* unit) {
     if (!unit->fast)
         return;
     const Node* nodes = unit->nodes;
-    const Node& target = nodes[unit->target];
     TokenCode step = TOK_ASSIGN;
     if (unit->op == TOK_INC || unit->op == TOK_DEC) {
         unit->fastStep = StepAddConstant;
@@ -413,8 +417,8 @@ void SpecializeStatement(Unit* unit) {
     if (unit->op == TOK_ASSIGN) {
         const Node& source = nodes[unit->fastRoot];
         uint8_t shape = source.fast;
-        if (source.kind == NodeBinary && shape >= FastAdd && shape <= FastGe &&
-            SamePlace(nodes, nodes[source.fastA], target)) {
+        if (source.kind == NodeBinary && shape >= FastAdd && shape <= FastGe && !unit->calls &&
+            SameCode(nodes, source.fastA, unit->target)) {
             step = source.op;
             unit->fastRoot = source.fastB;
         }
