@@ -198,7 +198,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
             break;
         }
         case StepNode:
-            if (!Fast(nodes, nodes[step->node], cx, top + 1))
+            if (!FastOperand(nodes, step->node, cx, top + 1))
                 return false;
             ++top;
             break;

@@ -61,8 +61,10 @@ bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t*
 // Deeper code on the integer path, as a list of steps (WriteProgram).
 bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t* out);
 
-[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
-                                               int32_t* out) {
+// An operand with a constant or a local slot read in place, anything else
+// by a call: the index of an element or member.
+[[gnu::always_inline]] inline bool ShallowOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                                  int32_t* out) {
     const Node& node = nodes[at];
     if (node.fast == FastConstant) {
         *out = node.slot;
@@ -88,7 +90,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     if (!array || !array->IsLvalue() || array->IsElement())
         return nullptr;
     int32_t index;
-    if (!FastOperand(nodes, node.fastB, cx, &index))
+    if (!ShallowOperand(nodes, node.fastB, cx, &index))
         return nullptr;
     return StoredIntegerElement(array, index);
 }
@@ -103,7 +105,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     if (!array || !array->IsLvalue() || array->IsElement())
         return nullptr;
     int32_t index;
-    if (!FastOperand(nodes, node.fastB, cx, &index))
+    if (!ShallowOperand(nodes, node.fastB, cx, &index))
         return nullptr;
     MemberList* members = StoredElementMembers(array, index);
     return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
@@ -114,6 +116,20 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
         return false;
     *out = *slot;
     return true;
+}
+
+// An operand on this path: constants, local slots, elements and members
+// read in place, deeper code by a call.
+[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                               int32_t* out) {
+    const Node& node = nodes[at];
+    if (node.fast == FastElement)
+        return Read(FastElementSlot(nodes, node, cx), out);
+    if (node.fast == FastMember) {
+        Value* member = FastMemberOf(nodes, node, cx);
+        return member && Read(IntegerSlot(member), out);
+    }
+    return ShallowOperand(nodes, at, cx, out);
 }
 
 // A binary operator's whole-number result, as WholeResult gives it; false
