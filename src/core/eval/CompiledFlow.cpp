@@ -432,11 +432,13 @@ uint16_t RunReturn(BodyRun& run, TokenNode* at) {
 // Runs the list from entry `index` on: 0 when it ran to its end (`*position`
 // where the walk stands after it), or the outcome that ended it. A slot
 // ends after its one statement. `mask` never holds OutStatementDone.
-uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+// `checkStack` is clear for a loop's body run once more from the same
+// frame, whose stack its first run has seen.
+uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position,
+                 bool checkStack = true) {
     InterpContext* cx = run.cx;
     Entry* entries = form->entries;
     Entry* entry = &entries[index];
-    bool checkStack = true;
     for (;;) {
         TokenNode* at = entry->start;
         uint16_t outcome = 0;
@@ -547,11 +549,12 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
 // RunList for the slot at `index`: a lone expression statement (the body
 // of most loops and branches) is run here, as RunList would run it.
 [[gnu::always_inline]] inline uint16_t RunSlot(BodyRun& run, Form* form, uint16_t index,
-                                               uint16_t mask, TokenNode** position) {
+                                               uint16_t mask, TokenNode** position,
+                                               bool checkStack = true) {
     Entry& entry = form->entries[index];
     if (entry.kind != EntryExpression || !(entry.flags & InSlot))
-        return RunList(run, form, index, mask, position);
-    if (!StatementChecks(run.cx))
+        return RunList(run, form, index, mask, position, checkStack);
+    if (!StatementChecks(run.cx, checkStack))
         return RunStateOutcome(run.cx);
     TokenNode* at;
     uint16_t outcome = RunEntryExpression(run, entry, &at, mask);
@@ -663,6 +666,7 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
+    bool first = true; // the first run of the body checks the stack
     TokenNode* at;
     cx->errorToken = entry.condition;
     for (;;) {
@@ -671,7 +675,8 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
             return RunStateOutcome(cx);
         if (!truth)
             break;
-        uint16_t outcome = RunSlot(run, form, index + 1, bodyMask, &at);
+        uint16_t outcome = RunSlot(run, form, index + 1, bodyMask, &at, first);
+        first = false;
         if (outcome == OutBreak)
             break;
         if (outcome && outcome != OutContinue)
@@ -688,9 +693,11 @@ uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
+    bool first = true; // the first run of the body checks the stack
     TokenNode* at = entry.start;
     for (;;) {
-        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at);
+        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at, first);
+        first = false;
         bool broken = outcome == OutBreak;
         if (outcome && !broken && outcome != OutContinue)
             return outcome;
@@ -718,6 +725,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
+    bool first = true; // the first run of the body checks the stack
     TokenNode* at = entry.start;
     if (uint16_t outcome = RunList(run, form, index + 1, mask, &at))
         return outcome;
@@ -742,7 +750,8 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
                 return OutError;
             }
         }
-        uint16_t outcome = RunSlot(run, form, entry.third, bodyMask, &at);
+        uint16_t outcome = RunSlot(run, form, entry.third, bodyMask, &at, first);
+        first = false;
         if (outcome == OutBreak)
             break;
         if (outcome && outcome != OutContinue)
