@@ -601,18 +601,27 @@ TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask) {
 // for's test) as GroupTruth or the for's compiled test gives it: by the
 // unit the entry keeps, else looked up through its token, after which the
 // unit is kept.
+// FastTruth: the kept unit alone, false with nothing done when there is
+// none or it meets anything but integers; its run raises nothing and lands
+// where the first run landed.
+[[gnu::always_inline]] inline bool FastTruth(InterpContext* cx, const Entry& entry, TokenNode** at,
+                                             bool* truth) {
+    const compiled::Unit* unit = entry.test;
+    int32_t number;
+    if (!unit || !compiled::UnitNumber(unit, cx, &number)) [[unlikely]]
+        return false;
+    if (unit->landingMark)
+        cx->errorToken = unit->landingMark;
+    *at = unit->landing;
+    *truth = number != 0;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool EntryTruth(InterpContext* cx, Entry& entry, TokenNode** at,
                                               bool group) {
-    if (const compiled::Unit* unit = entry.test) [[likely]] {
-        int32_t number;
-        if (compiled::UnitNumber(unit, cx, &number)) [[likely]] {
-            if (unit->landingMark)
-                cx->errorToken = unit->landingMark;
-            *at = unit->landing;
-            return number != 0;
-        }
-    }
     bool truth;
+    if (FastTruth(cx, entry, at, &truth)) [[likely]]
+        return truth;
     if (group) {
         truth = GroupTruth(cx, entry.condition, at);
     } else {
@@ -631,9 +640,12 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     Entry& entry = form->entries[index];
     TokenNode* at;
     cx->errorToken = entry.condition;
-    bool truth = EntryTruth(cx, entry, &at, true);
-    if (cx->runState != RunState::Normal)
-        return RunStateOutcome(cx);
+    bool truth;
+    if (!FastTruth(cx, entry, &at, &truth)) [[unlikely]] {
+        truth = EntryTruth(cx, entry, &at, true);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+    }
     if (truth) {
         if (uint16_t outcome = RunSlot(run, form, index + 1, mask, &at))
             return outcome;
@@ -670,9 +682,12 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
     TokenNode* at;
     cx->errorToken = entry.condition;
     for (;;) {
-        bool truth = EntryTruth(cx, entry, &at, true);
-        if (cx->runState != RunState::Normal)
-            return RunStateOutcome(cx);
+        bool truth;
+        if (!FastTruth(cx, entry, &at, &truth)) [[unlikely]] {
+            truth = EntryTruth(cx, entry, &at, true);
+            if (cx->runState != RunState::Normal)
+                return RunStateOutcome(cx);
+        }
         if (!truth)
             break;
         uint16_t outcome = RunSlot(run, form, index + 1, bodyMask, &at, first);
@@ -739,8 +754,13 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
     bool compiledIncrement = increment && increment->kind == EntryExpression;
     for (;;) {
-        if (test != testEnd) {
-            bool truth = EntryTruth(cx, entry, &at, false);
+        bool truth;
+        if (test == testEnd) {
+        } else if (FastTruth(cx, entry, &at, &truth)) [[likely]] {
+            if (!truth)
+                break;
+        } else {
+            truth = EntryTruth(cx, entry, &at, false);
             if (cx->runState != RunState::Normal)
                 return RunStateOutcome(cx);
             if (!truth)
