@@ -193,6 +193,20 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     }
     if (root.fastSteps)
         return RunProgram(nodes, root, cx, out);
+    int32_t a;
+    if (root.fast >= FastAdd && root.fast <= FastGe) {
+        // One operator on an element or member and a leaf (`a[i] > 8`),
+        // the operands read in place.
+        int32_t b;
+        return FastOperand(nodes, root.fastA, cx, &a) &&
+               ShallowOperand(nodes, root.fastB, cx, &b) && Arith(root.fast, a, b, out);
+    }
+    if (root.fast == FastNot) {
+        if (!FastOperand(nodes, root.fastA, cx, &a))
+            return false;
+        *out = a == 0;
+        return true;
+    }
     return Fast(nodes, root, cx, out);
 }
 
