@@ -515,10 +515,10 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
                     return RunStateOutcome(cx);
                 cx->errorToken = at;
                 index = static_cast<uint16_t>(entry - entries);
-                outcome = kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
-                          : kind == EntryFor ? RunFor(run, form, index, mask, &at)
-                          : kind == EntryIf  ? RunIf(run, form, index, mask, &at)
-                                             : RunDo(run, form, index, mask, &at);
+                outcome = kind == EntryIf      ? RunIf(run, form, index, mask, &at)
+                          : kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
+                          : kind == EntryFor   ? RunFor(run, form, index, mask, &at)
+                                               : RunDo(run, form, index, mask, &at);
                 if (outcome) {
                     if (outcome != OutBlockEnd || (entry->flags & InSlot))
                         return outcome;
