@@ -401,8 +401,8 @@ const compiled::Unit* LandingUnit(TokenNode* key, compiled::UnitKind kind, Token
 // An expression statement's entry, its checks made: the integer path of
 // the unit it keeps, else RunExpression, after which the unit the walk's
 // run compiled is kept. A run by the kept unit lands on `next`.
-[[gnu::always_inline]] inline uint16_t RunEntryExpression(BodyRun& run, Entry& entry,
-                                                          TokenNode** at, uint16_t mask) {
+ORVAN_HOT_INLINE uint16_t RunEntryExpression(BodyRun& run, Entry& entry, TokenNode** at,
+                                             uint16_t mask) {
     InterpContext* cx = run.cx;
     if (const compiled::Unit* unit = entry.unit) [[likely]] {
         if (compiled::FastStatement(unit, cx)) [[likely]] {
@@ -604,8 +604,8 @@ TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask) {
 // FastTruth: the kept unit alone, false with nothing done when there is
 // none or it meets anything but integers; its run raises nothing and lands
 // where the first run landed.
-[[gnu::always_inline]] inline bool FastTruth(InterpContext* cx, const Entry& entry, TokenNode** at,
-                                             bool* truth) {
+ORVAN_HOT_INLINE bool FastTruth(InterpContext* cx, const Entry& entry, TokenNode** at,
+                                bool* truth) {
     const compiled::Unit* unit = entry.test;
     int32_t number;
     if (!unit || !compiled::UnitNumber(unit, cx, &number)) [[unlikely]]
@@ -617,8 +617,7 @@ TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool EntryTruth(InterpContext* cx, Entry& entry, TokenNode** at,
-                                              bool group) {
+ORVAN_HOT_INLINE bool EntryTruth(InterpContext* cx, Entry& entry, TokenNode** at, bool group) {
     bool truth;
     if (FastTruth(cx, entry, at, &truth)) [[likely]]
         return truth;

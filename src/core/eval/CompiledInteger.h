@@ -174,6 +174,34 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     return Read(SlotInteger(cx, node.slot), out);
 }
 
+// Inlined where the compiler optimises. A build that does not keeps them
+// calls: inlined there, their locals would all stay in the frames of the
+// flow form's runners, which deep recursion stacks up.
+#if defined(__OPTIMIZE__)
+#define ORVAN_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define ORVAN_HOT_INLINE inline
+#endif
+
+// A root of one operator or ! on an element or member and a leaf (`a[i] >
+// 8`, `!flags[i]`), the operands read in place; deeper code by Fast.
+ORVAN_HOT_INLINE bool OperatorNumber(const Node* nodes, const Node& root, InterpContext* cx,
+                                     int32_t* out) {
+    int32_t a;
+    if (root.fast >= FastAdd && root.fast <= FastGe) {
+        int32_t b;
+        return FastOperand(nodes, root.fastA, cx, &a) &&
+               ShallowOperand(nodes, root.fastB, cx, &b) && Arith(root.fast, a, b, out);
+    }
+    if (root.fast == FastNot) {
+        if (!FastOperand(nodes, root.fastA, cx, &a))
+            return false;
+        *out = a == 0;
+        return true;
+    }
+    return Fast(nodes, root, cx, out);
+}
+
 // The number of the unit's code on the integer path.
 [[gnu::always_inline]] inline bool UnitNumber(const Unit* unit, InterpContext* cx, int32_t* out) {
     const Node* nodes = unit->nodes;
@@ -193,21 +221,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     }
     if (root.fastSteps)
         return RunProgram(nodes, root, cx, out);
-    int32_t a;
-    if (root.fast >= FastAdd && root.fast <= FastGe) {
-        // One operator on an element or member and a leaf (`a[i] > 8`),
-        // the operands read in place.
-        int32_t b;
-        return FastOperand(nodes, root.fastA, cx, &a) &&
-               ShallowOperand(nodes, root.fastB, cx, &b) && Arith(root.fast, a, b, out);
-    }
-    if (root.fast == FastNot) {
-        if (!FastOperand(nodes, root.fastA, cx, &a))
-            return false;
-        *out = a == 0;
-        return true;
-    }
-    return Fast(nodes, root, cx, out);
+    return OperatorNumber(nodes, root, cx, out);
 }
 
 // The root's integer: by the integer path when the unit has it, else by
