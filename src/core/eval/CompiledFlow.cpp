@@ -38,6 +38,10 @@ constexpr uint8_t InSlot = 1;
 // `next` is known to be where the walk stands after passing over the
 // statement without running it.
 constexpr uint8_t SkipKnown = 2;
+// The unit of the statement, and of the condition, has been looked for
+// (Entry::unit, Entry::test): it is not looked for again.
+constexpr uint8_t UnitLooked = 4;
+constexpr uint8_t TestLooked = 8;
 
 struct Entry {
     EntryKind kind;
@@ -398,6 +402,34 @@ const compiled::Unit* LandingUnit(TokenNode* key, compiled::UnitKind kind, Token
     return unit && unit->kind == kind && unit->fast && unit->landing == landing ? unit : nullptr;
 }
 
+// LandingUnit for an entry, once the key has a compiled form (a refused
+// one included): the entry then looks no more (`looked`).
+const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
+                                 compiled::UnitKind kind, TokenNode* landing) {
+    if (!key->compiled)
+        return nullptr;
+    entry.flags |= looked;
+    return LandingUnit(key, kind, landing);
+}
+
+// RunEntryExpression past its kept unit's integer path.
+[[gnu::noinline]] uint16_t SlowEntryExpression(BodyRun& run, Entry& entry, TokenNode** at,
+                                               uint16_t mask) {
+    *at = entry.start;
+    if (entry.unit) {
+        // Its integer path has just given up: the general nodes, else the walk.
+        if (GeneralStatement(run.cx, at))
+            return OutStatementDone;
+        run.cx->errorToken = *at;
+        return WalkExpressionStatement(run, at, mask | OutStatementDone);
+    }
+    uint16_t outcome = RunExpression(run, at, mask);
+    if (!(entry.flags & UnitLooked) && outcome == OutStatementDone)
+        entry.unit =
+            LookedUnit(entry, UnitLooked, entry.start, compiled::UnitStatement, entry.next);
+    return outcome;
+}
+
 // An expression statement's entry, its checks made: the integer path of
 // the unit it keeps, else RunExpression, after which the unit the walk's
 // run compiled is kept. A run by the kept unit lands on `next`.
@@ -411,11 +443,7 @@ ORVAN_HOT_INLINE uint16_t RunEntryExpression(BodyRun& run, Entry& entry, TokenNo
             return OutStatementDone;
         }
     }
-    *at = entry.start;
-    uint16_t outcome = RunExpression(run, at, mask);
-    if (!entry.unit && outcome == OutStatementDone)
-        entry.unit = LandingUnit(entry.start, compiled::UnitStatement, entry.next);
-    return outcome;
+    return SlowEntryExpression(run, entry, at, mask);
 }
 
 // A return statement, its checks made: its compiled form, else the walk's
@@ -588,15 +616,6 @@ TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask) {
     return at;
 }
 
-// The condition group at `open`, as EvaluateGroupCondition runs it.
-[[gnu::always_inline]] inline bool GroupTruth(InterpContext* cx, TokenNode* open, TokenNode** at) {
-    bool truth;
-    *at = open;
-    if (RunCompiledGroupCondition(cx, at, &truth))
-        return truth;
-    return EvaluateGroupCondition(cx, at, true);
-}
-
 // The truth of the condition of `entry` (a group for if, while and do, a
 // for's test) as GroupTruth or the for's compiled test gives it: by the
 // unit the entry keeps, else looked up through its token, after which the
@@ -617,20 +636,24 @@ ORVAN_HOT_INLINE bool FastTruth(InterpContext* cx, const Entry& entry, TokenNode
     return true;
 }
 
-ORVAN_HOT_INLINE bool EntryTruth(InterpContext* cx, Entry& entry, TokenNode** at, bool group) {
+// EntryTruth past the kept unit's integer path.
+[[gnu::noinline]] bool SlowTruth(InterpContext* cx, Entry& entry, TokenNode** at, bool group) {
     bool truth;
-    if (FastTruth(cx, entry, at, &truth)) [[likely]]
-        return truth;
-    if (group) {
-        truth = GroupTruth(cx, entry.condition, at);
+    *at = entry.condition;
+    bool ran;
+    if (entry.test) {
+        // Its integer path has just given up: the general nodes, else the walk.
+        ran = group ? GeneralGroupCondition(cx, at, &truth) : GeneralCondition(cx, at, &truth);
     } else {
-        *at = entry.condition;
-        if (!RunCompiledCondition(cx, at, &truth))
-            truth = EvaluateCondition(cx, at, true);
+        ran = group ? RunCompiledGroupCondition(cx, at, &truth)
+                    : RunCompiledCondition(cx, at, &truth);
     }
-    if (!entry.test && cx->runState == RunState::Normal)
-        entry.test = LandingUnit(
-            entry.condition, group ? compiled::UnitGroupCondition : compiled::UnitCondition, *at);
+    if (!ran)
+        truth = group ? EvaluateGroupCondition(cx, at, true) : EvaluateCondition(cx, at, true);
+    if (!(entry.flags & TestLooked) && cx->runState == RunState::Normal)
+        entry.test =
+            LookedUnit(entry, TestLooked, entry.condition,
+                       group ? compiled::UnitGroupCondition : compiled::UnitCondition, *at);
     return truth;
 }
 
@@ -641,7 +664,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     cx->errorToken = entry.condition;
     bool truth;
     if (!FastTruth(cx, entry, &at, &truth)) [[unlikely]] {
-        truth = EntryTruth(cx, entry, &at, true);
+        truth = SlowTruth(cx, entry, &at, true);
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
     }
@@ -683,7 +706,7 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
     for (;;) {
         bool truth;
         if (!FastTruth(cx, entry, &at, &truth)) [[unlikely]] {
-            truth = EntryTruth(cx, entry, &at, true);
+            truth = SlowTruth(cx, entry, &at, true);
             if (cx->runState != RunState::Normal)
                 return RunStateOutcome(cx);
         }
@@ -722,7 +745,7 @@ uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
             at = entry.condition;
             EvaluateGroupCondition(cx, &at, false);
         } else {
-            truth = EntryTruth(cx, entry, &at, true);
+            truth = SlowTruth(cx, entry, &at, true);
         }
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
@@ -759,7 +782,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
             if (!truth)
                 break;
         } else {
-            truth = EntryTruth(cx, entry, &at, false);
+            truth = SlowTruth(cx, entry, &at, false);
             if (cx->runState != RunState::Normal)
                 return RunStateOutcome(cx);
             if (!truth)
