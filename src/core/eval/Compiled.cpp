@@ -59,10 +59,6 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
 
 bool CompiledFormsOn() { return CompiledOn; }
 
-namespace {
-bool GeneralStatement(InterpContext* cx, TokenNode** position);
-} // namespace
-
 bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
         return false;
@@ -73,8 +69,6 @@ bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     }
     return GeneralStatement(cx, position);
 }
-
-namespace {
 
 // RunCompiledStatement when the integer path does not run it: compiled the
 // first time, else by the general nodes.
@@ -89,8 +83,6 @@ namespace {
     StatementEnd(unit, cx, position);
     return true;
 }
-
-} // namespace
 
 int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
@@ -110,8 +102,6 @@ int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     StatementEnd(unit, cx, position);
     return 1;
 }
-
-namespace {
 
 // The general entries below run when the integer path has just given up
 // on the unit (or it was compiled now): they go to the general nodes at
@@ -148,6 +138,8 @@ namespace {
     *position = unit->end;
     return true;
 }
+
+namespace {
 
 [[gnu::noinline]] bool GeneralIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
     bool compiled;
