@@ -61,6 +61,11 @@ public:
     // window host) rather than the C library's results (the console host).
     virtual bool CountsWrites() const { return false; }
 
+    // Whether the host shows console streams itself (the window host), so
+    // that a stream opened on a console name needs no console of the
+    // process behind it.
+    virtual bool ShowsConsoleStreams() const { return false; }
+
     // ---- Keyboard.
 
     // Waits for the next key; NoMoreKeys when none will come.

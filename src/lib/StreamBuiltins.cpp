@@ -407,9 +407,9 @@ void DestroyStreamState(InterpContext* cx, GroupState* state) {
 }
 
 extern const BuiltinEntry StreamBuiltins[] = {
-    {"printf", BuiltinPrintf, 1, NoUpperBound},
-    {"fprintf", BuiltinFprintf, 2, NoUpperBound},
-    {"sprintf", BuiltinSprintf, 2, NoUpperBound},
+    {"printf", BuiltinPrintf, 1, NoUpperBound, ReadsFirst},
+    {"fprintf", BuiltinFprintf, 2, NoUpperBound, ReadsSecond},
+    {"sprintf", BuiltinSprintf, 2, NoUpperBound, ReadsSecond},
     {"scanf", BuiltinScanf, 1, NoUpperBound},
     {"fscanf", BuiltinFscanf, 2, NoUpperBound},
     {"sscanf", BuiltinSscanf, 2, NoUpperBound},
@@ -431,8 +431,8 @@ extern const BuiltinEntry StreamBuiltins[] = {
     {"fputc", BuiltinFputc, 2, 2},
     {"putc", BuiltinFputc, 2, 2},
     {"putchar", BuiltinPutchar, 1, 1},
-    {"fputs", BuiltinFputs, 2, 2},
-    {"puts", BuiltinPuts, 1, 1},
+    {"fputs", BuiltinFputs, 2, 2, ReadsFirst},
+    {"puts", BuiltinPuts, 1, 1, ReadsFirst},
     {"fread", BuiltinFread, 3, 3},
     {"fwrite", BuiltinFwrite, 3, 3},
     {"fseek", BuiltinFseek, 2, 3},

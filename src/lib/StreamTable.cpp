@@ -6,6 +6,8 @@
 #include "core/eval/InterpContext.h"
 #include "core/eval/Scope.h"
 #include "core/eval/Value.h"
+#include "host/ConsoleStreams.h"
+#include "host/HostScreen.h"
 #include "platform/Files.h"
 
 #include <cstring>
@@ -93,6 +95,15 @@ void RestoreStandard(InterpContext* cx, StreamTable* table, int index, bool forc
     RegisterStreamName(cx, entry.stream, name);
 }
 
+// The file a stream opened on `name` is opened on. A host that shows
+// console streams itself needs no console behind them (a process without
+// one, like the window host's, cannot open it by name): such a stream is
+// a placeholder on the null device, which the host's own writes and reads
+// replace.
+const char* FileBehind(InterpContext* cx, const char* name) {
+    return IsConsoleName(name) && cx->screen->ShowsConsoleStreams() ? "NUL" : name;
+}
+
 std::vector<OpenedStream>::iterator FindOpened(StreamTable* table, FILE* file) {
     for (auto it = table->opened.begin(); it != table->opened.end(); ++it) {
         if (it->file == file)
@@ -171,7 +182,7 @@ Value* OpenStream(InterpContext* cx, StreamTable* table, const char* name, const
     if (!*name)
         return NewIntValue(0);
     std::string prepared = PreparedMode(mode);
-    FILE* file = OpenNamedFile(name, prepared.c_str());
+    FILE* file = OpenNamedFile(FileBehind(cx, name), prepared.c_str());
     if (!file)
         return NewIntValue(0);
     if (IsTextAppend(mode))
@@ -191,12 +202,12 @@ Value* ReopenStream(InterpContext* cx, StreamTable* table, Value* streamValue, c
     // a standard stream with no descriptor to put back: the new file is
     // opened once on its own first, and the stream is reopened only when
     // that works; until then it stays as it was.
-    FILE* probe = *name ? OpenNamedFile(name, prepared.c_str()) : nullptr;
+    FILE* probe = *name ? OpenNamedFile(FileBehind(cx, name), prepared.c_str()) : nullptr;
     if (probe) {
         std::fclose(probe);
         ForgetStream(cx, file);
     }
-    if (probe && ReopenNamedFile(name, prepared.c_str(), file)) {
+    if (probe && ReopenNamedFile(FileBehind(cx, name), prepared.c_str(), file)) {
         NoteMode(file, prepared.c_str());
         RegisterStreamName(cx, file, name);
         if (index >= 0)

@@ -1,6 +1,7 @@
 #include "lib/StringAlgorithms.h"
 
 #include <algorithm>
+#include <cstring>
 
 unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
@@ -68,4 +69,36 @@ TokenStep NextToken(std::string_view text, std::string_view delimiters) {
     if (end == std::string_view::npos)
         return {true, start, text.size(), false};
     return {true, start, end, true};
+}
+
+size_t FindText(std::string_view text, std::string_view wanted) {
+    size_t m = wanted.size();
+    size_t n = text.size();
+    // Short texts and single bytes: the library's scan wins over building
+    // the skip table.
+    if (m < 2 || n < 64 || m > n)
+        return text.find(wanted);
+    // How far the window may move on when its last byte is `c`: from the
+    // last occurrence of `c` in the needle before its final byte, else the
+    // whole needle. Byte shifts stay exact for needles up to 255 bytes and
+    // only shorter (still safe) beyond.
+    unsigned char skip[256];
+    size_t longest = m < 255 ? m : 255;
+    std::memset(skip, static_cast<int>(longest), sizeof skip);
+    for (size_t i = m - 1 - (longest - 1); i + 1 < m; ++i)
+        skip[static_cast<unsigned char>(wanted[i])] = static_cast<unsigned char>(m - 1 - i);
+    const char* bytes = text.data();
+    const char* needle = wanted.data();
+    char last = needle[m - 1];
+    char beforeLast = needle[m - 2];
+    for (size_t at = 0; at <= n - m;) {
+        char c = bytes[at + m - 1];
+        // The last two bytes before the rest: a separator that ends the
+        // needle ends many windows.
+        if (c == last && bytes[at + m - 2] == beforeLast &&
+            std::memcmp(bytes + at, needle, m - 2) == 0)
+            return at;
+        at += skip[static_cast<unsigned char>(c)];
+    }
+    return std::string_view::npos;
 }

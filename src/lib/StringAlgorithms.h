@@ -29,6 +29,12 @@ int32_t CompareText(std::string_view a, std::string_view b, size_t limit, bool f
 int32_t CompareMemory(std::string_view a, int32_t maximumA, std::string_view b, int32_t maximumB,
                       bool hasCount, int32_t count, bool foldCase);
 
+// Where `wanted` first occurs in `text`, as std::string_view::find finds
+// it (npos when nowhere). Long texts are searched by skips over bytes that
+// cannot end a match, so that a needle whose first byte is common (a
+// separator) costs no more than one whose first byte is rare.
+size_t FindText(std::string_view text, std::string_view wanted);
+
 // One step of strtok on the text that remains: the token starts at `start`
 // and ends at `end`; `delimited` tells that a delimiter sits at `end` (it is
 // overwritten with a zero and the next step starts after it); otherwise the

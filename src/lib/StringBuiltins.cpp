@@ -232,7 +232,7 @@ int BuiltinStrstr(InterpContext* cx) {
     Value* a;
     std::string_view text, wanted;
     if (TwoTexts(cx, &a, &text, &wanted))
-        ReturnFound(cx, a, text.find(wanted));
+        ReturnFound(cx, a, FindText(text, wanted));
     return 0;
 }
 
@@ -427,18 +427,32 @@ int BuiltinMemset(InterpContext* cx) {
 } // namespace
 
 constexpr BuiltinEntry StringBuiltins[] = {
-    {"memchr", BuiltinMemchr, 2, 3},     {"memcmp", BuiltinMemcmp, 2, 3},
-    {"memcpy", BuiltinMemcpy, 2, 3},     {"memicmp", BuiltinMemicmp, 2, 3},
-    {"memmove", BuiltinMemcpy, 2, 3},    {"memset", BuiltinMemset, 2, 3},
-    {"strcat", BuiltinStrcat, 2, 2},     {"strchr", BuiltinStrchr, 2, 2},
-    {"strcmp", BuiltinStrcmp, 2, 2},     {"strcmpi", BuiltinStricmp, 2, 2},
-    {"strcpy", BuiltinStrcpy, 2, 2},     {"strcspn", BuiltinStrcspn, 2, 2},
-    {"strerror", BuiltinStrerror, 1, 1}, {"stricmp", BuiltinStricmp, 2, 2},
-    {"strlen", BuiltinStrlen, 1, 1},     {"strlwr", BuiltinStrlwr, 1, 1},
-    {"strncat", BuiltinStrcat, 3, 3},    {"strncmp", BuiltinStrcmp, 3, 3},
-    {"strncmpi", BuiltinStricmp, 3, 3},  {"strncpy", BuiltinStrcpy, 3, 3},
-    {"strnicmp", BuiltinStricmp, 3, 3},  {"strpbrk", BuiltinStrpbrk, 2, 2},
-    {"strrchr", BuiltinStrrchr, 2, 2},   {"strspn", BuiltinStrspn, 2, 2},
-    {"strstr", BuiltinStrstr, 2, 2},     {"strtok", BuiltinStrtok, 2, 2},
-    {"strupr", BuiltinStrupr, 1, 1},     {nullptr, nullptr, 0, 0},
+    {"memchr", BuiltinMemchr, 2, 3},
+    {"memcmp", BuiltinMemcmp, 2, 3},
+    {"memcpy", BuiltinMemcpy, 2, 3},
+    {"memicmp", BuiltinMemicmp, 2, 3},
+    {"memmove", BuiltinMemcpy, 2, 3},
+    {"memset", BuiltinMemset, 2, 3},
+    {"strcat", BuiltinStrcat, 2, 2, ReadsSecond},
+    {"strchr", BuiltinStrchr, 2, 2},
+    {"strcmp", BuiltinStrcmp, 2, 2, ReadsFirst | ReadsSecond},
+    {"strcmpi", BuiltinStricmp, 2, 2, ReadsFirst | ReadsSecond},
+    {"strcpy", BuiltinStrcpy, 2, 2, ReadsSecond},
+    {"strcspn", BuiltinStrcspn, 2, 2, ReadsFirst | ReadsSecond},
+    {"strerror", BuiltinStrerror, 1, 1},
+    {"stricmp", BuiltinStricmp, 2, 2, ReadsFirst | ReadsSecond},
+    {"strlen", BuiltinStrlen, 1, 1, ReadsFirst},
+    {"strlwr", BuiltinStrlwr, 1, 1},
+    {"strncat", BuiltinStrcat, 3, 3, ReadsSecond},
+    {"strncmp", BuiltinStrcmp, 3, 3, ReadsFirst | ReadsSecond},
+    {"strncmpi", BuiltinStricmp, 3, 3, ReadsFirst | ReadsSecond},
+    {"strncpy", BuiltinStrcpy, 3, 3, ReadsSecond},
+    {"strnicmp", BuiltinStricmp, 3, 3, ReadsFirst | ReadsSecond},
+    {"strpbrk", BuiltinStrpbrk, 2, 2, ReadsSecond},
+    {"strrchr", BuiltinStrrchr, 2, 2},
+    {"strspn", BuiltinStrspn, 2, 2, ReadsFirst | ReadsSecond},
+    {"strstr", BuiltinStrstr, 2, 2, ReadsSecond},
+    {"strtok", BuiltinStrtok, 2, 2},
+    {"strupr", BuiltinStrupr, 1, 1},
+    {nullptr, nullptr, 0, 0},
 };

@@ -53,6 +53,7 @@ public:
     const char* ProgramName() const override { return "OrvanWNT"; }
     const char* HostConstantName() const override { return "_NTWIN_"; }
     bool CountsWrites() const override { return true; }
+    bool ShowsConsoleStreams() const override { return true; }
 
     int VPrintf(InterpContext* cx, FILE* stream, const char* format, va_list args) override;
     int HostGetc(InterpContext* cx, FILE* stream) override;

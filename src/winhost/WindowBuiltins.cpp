@@ -128,7 +128,7 @@ void ReleaseTemporaryClass(char* name, HINSTANCE instance) {
 // last parameter is bound to, whatever becomes of the variable's own handle.
 Value* ShareVariable(Value* variable) {
     Value* handle = AllocateValueRecord();
-    handle->block = variable->block;
+    handle->block = ShareableBlock(variable);
     handle->position = variable->position;
     handle->bindingWord = static_cast<uint16_t>(variable->bindingWord & Value::ElementBit);
     handle->isLiteralText = 0;

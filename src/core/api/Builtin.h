@@ -24,9 +24,16 @@ struct BuiltinEntry {
     BuiltinHandler handler;
     uint8_t minimum;
     uint8_t maximum; // NoUpperBound: any number
+    // Bit i: the handler only reads the text or number of argument i while
+    // it runs and keeps no handle on it, nor hands one back. A literal
+    // string passed there needs no copy of its own (see PassArgumentEntry).
+    uint8_t reads = 0;
 };
 
 constexpr uint8_t NoUpperBound = 255;
+// The `reads` bits of the first and second arguments.
+constexpr uint8_t ReadsFirst = 1;
+constexpr uint8_t ReadsSecond = 2;
 
 using GroupStateConstructor = GroupState* (*)(InterpContext* cx, GroupState* parentState);
 using GroupStateDestructor = void (*)(InterpContext* cx, GroupState* state);

@@ -178,6 +178,32 @@ Value* CopyArgument(InterpContext* cx, Value* value) {
     return copy;
 }
 
+// Whether `function` is a builtin that only reads argument `number` (from
+// 1; BuiltinEntry::reads).
+bool ReadsArgument(const FunctionDef* function, int number) {
+    return !function->isScript && number <= 8 && (function->entry->reads >> (number - 1)) & 1;
+}
+
+// The literal strings that went uncopied to a builtin (PassArgumentEntry)
+// get their copies after all where the call now goes to a function that
+// does not only read them: an argument replaced or removed the function.
+// False when one cannot be made (the error is raised).
+bool CopyUnreadLiterals(InterpContext* cx, ArgList* list, const FunctionDef* callee) {
+    for (uint32_t i = 0; i < list->count; ++i) {
+        Value* value = list->values[i];
+        if (list->owned[i] != BorrowedEntry || !value->isLiteralText ||
+            ReadsArgument(callee, int(i) + 1))
+            continue;
+        Value* copy = CopyArgument(cx, value);
+        if (!copy)
+            return false;
+        AddBinding(copy);
+        list->values[i] = copy;
+        list->owned[i] = OwnedEntry;
+    }
+    return true;
+}
+
 // RunScriptFunction, inline in RunCall: a call of a script function then
 // takes one frame up to its statements.
 [[gnu::always_inline]] inline void RunScript(FunctionDef* function, InterpContext* cx,
@@ -275,10 +301,17 @@ template <bool bound>
 // An argument's value, as the stack of its evaluation held it, pushed on
 // the list by value or by reference (a temporary bound, see
 // PushBoundArgument); the list takes the entry over. False when it cannot
-// be copied (the error is raised).
-bool PassEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue) {
+// be copied (the error is raised). A literal string that `callee` only
+// reads as argument `number` (see ReadsArgument) is passed as it is, and
+// `*literal` set: nothing can tell it from a copy made for the call.
+bool PassEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
+               const FunctionDef* callee, int number, bool* literal) {
     Value* value = entry.value;
-    if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
+    if (callee && value->isLiteralText && entry.ownership == Ownership::Token &&
+        ReadsArgument(callee, number)) {
+        PushArgument(list, value, false); // bound with the shared arguments
+        *literal = true;
+    } else if (!value->IsLvalue() && !value->isLiteralText && entry.ownership == Ownership::Owned) {
         // A temporary that nobody else holds is already the copy.
         PushBoundArgument(list, value);
     } else if (byValue || !value->IsLvalue()) {
@@ -304,32 +337,40 @@ bool PassEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool by
 // the closing parenthesis, then passed (PassArgumentEntry). False when it
 // does not evaluate (1501) or cannot be copied.
 bool PassEvaluated(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
-                   bool byValue) {
+                   bool byValue, const FunctionDef* callee, bool* literal) {
     EvalStack argument;
     bool produced = false;
     bool ok = Evaluate(cx, argument, at, close, &produced, true, false, true);
     if (!ok || !produced || (*at != close && (*at)->code != TOK_ARG_COMMA))
         return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-    return PassEntry(cx, list, argument.Take(), byValue);
+    return PassEntry(cx, list, argument.Take(), byValue, callee, number, literal);
+}
+
+// The shared marks of the entry just pushed.
+void MarkShared(const ArgList* list, bool literal, uint8_t* shared) {
+    if (list->owned[list->count - 1] != OwnedEntry)
+        *shared |= SharedBind | SharedCheck;
+    if (literal)
+        *shared |= SharedLiteral;
 }
 
 } // namespace
 
 bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
-                       uint8_t* shared) {
-    if (!PassEntry(cx, list, entry, byValue))
+                       const FunctionDef* callee, int number, uint8_t* shared) {
+    bool literal = false;
+    if (!PassEntry(cx, list, entry, byValue, callee, number, &literal))
         return false;
-    if (list->owned[list->count - 1] != OwnedEntry)
-        *shared |= SharedBind | SharedCheck;
+    MarkShared(list, literal, shared);
     return true;
 }
 
 bool PassArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
-                  bool byValue, uint8_t* shared) {
-    if (!PassEvaluated(cx, list, at, close, number, byValue))
+                  bool byValue, const FunctionDef* callee, uint8_t* shared) {
+    bool literal = false;
+    if (!PassEvaluated(cx, list, at, close, number, byValue, callee, &literal))
         return false;
-    if (list->owned[list->count - 1] != OwnedEntry)
-        *shared |= SharedBind | SharedCheck;
+    MarkShared(list, literal, shared);
     return true;
 }
 
@@ -376,7 +417,7 @@ bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* s
         }
         if (!at || at == close || at->code == TOK_ARG_COMMA)
             return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
-        if (!PassArgument(cx, list, &at, close, number, byValue, shared) ||
+        if (!PassArgument(cx, list, &at, close, number, byValue, open->operand.function, shared) ||
             !StepOverComma(cx, &at, close, number))
             return false;
     }
@@ -390,6 +431,10 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry) {
     bool passed = ShortCutsOn ? RunCompiledArguments(cx, callToken, &list, &shared)
                               : WalkArguments(cx, callToken, &list, &shared);
     if (!passed) {
+        ClearPendingArgList(&list);
+        return false;
+    }
+    if ((shared & SharedLiteral) && !CopyUnreadLiterals(cx, &list, callToken->operand.function)) {
         ClearPendingArgList(&list);
         return false;
     }

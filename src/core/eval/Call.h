@@ -46,21 +46,25 @@ bool CallWritten(InterpContext* cx, TokenNode* callToken, EvalEntry* entry);
 // CallWritten): give them the call's binding (SharedBind), once it has
 // checked that each has room for it (SharedCheck), unless every one was
 // pushed with its count far below the limit.
-enum : uint8_t { SharedNone = 0, SharedBind = 1, SharedCheck = 2 };
+// SharedLiteral: a literal string went uncopied to a builtin that only
+// reads it (PassArgumentEntry).
+enum : uint8_t { SharedNone = 0, SharedBind = 1, SharedCheck = 2, SharedLiteral = 4 };
 
 // An argument's value, as the stack of its evaluation held it, pushed on
 // `list` as the walk passes it: by value (a copy, or a temporary that is
 // one already) or by reference; a temporary is bound for the call, a
 // variable pinned (`*shared` then asks for both steps). The list takes the
-// entry over. False when it cannot be copied (the error is raised).
+// entry over. False when it cannot be copied (the error is raised). A
+// literal string that `callee`, a builtin, only reads as argument `number`
+// goes uncopied (SharedLiteral).
 bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
-                       uint8_t* shared);
+                       const FunctionDef* callee, int number, uint8_t* shared);
 
 // The argument at `*at`, evaluated by the walk up to its comma or `close`
 // and passed (PassArgumentEntry): false when it does not evaluate (1501,
 // naming argument `number`) or cannot be copied.
 bool PassArgument(InterpContext* cx, ArgList* list, TokenNode** at, TokenNode* close, int number,
-                  bool byValue, uint8_t* shared);
+                  bool byValue, const FunctionDef* callee, uint8_t* shared);
 
 // Resolves the call at `open` to its function: by name when it is a
 // TOK_CALL_OPEN (which becomes a TOK_CALL_RESOLVED), and again when its

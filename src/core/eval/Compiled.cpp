@@ -63,10 +63,6 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
 
 bool CompiledFormsOn() { return CompiledOn; }
 
-namespace {
-bool GeneralStatement(InterpContext* cx, TokenNode** position);
-} // namespace
-
 bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
         return false;
@@ -77,8 +73,6 @@ bool RunCompiledStatement(InterpContext* cx, TokenNode** position) {
     }
     return GeneralStatement(cx, position);
 }
-
-namespace {
 
 // RunCompiledStatement when the integer path does not run it: compiled the
 // first time, else by the general nodes.
@@ -93,8 +87,6 @@ namespace {
     StatementEnd(unit, cx, position);
     return true;
 }
-
-} // namespace
 
 int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     if (!CompiledOn)
@@ -115,8 +107,9 @@ int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
     return 1;
 }
 
-namespace {
-
+// The general entries below run when the integer path has just given up
+// on the unit (or it was compiled now): they go to the general nodes at
+// once rather than try that path a second time.
 [[gnu::noinline]] bool GeneralGroupCondition(InterpContext* cx, TokenNode** position, bool* truth) {
     TokenNode* open = *position;
     bool compiled;
@@ -126,7 +119,7 @@ namespace {
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !RootNumber(unit, cx, &number, false))
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
         return CallTruth(unit, cx, position, true, truth);
     *truth = number != 0;
     *position = StepPast(unit, cx);
@@ -142,7 +135,7 @@ namespace {
     if (!unit)
         return false;
     int32_t number;
-    if (unit->calls || !RootNumber(unit, cx, &number, false))
+    if (unit->calls || !NumberOperand(unit->nodes, unit->root, cx, &number))
         return CallTruth(unit, cx, position, false, truth);
     *truth = number != 0;
     cx->errorToken = unit->end;
@@ -150,12 +143,14 @@ namespace {
     return true;
 }
 
+namespace {
+
 [[gnu::noinline]] bool GeneralIndex(InterpContext* cx, TokenNode* open, int32_t* index) {
     bool compiled;
     const Unit* unit = KeptUnit(open, UnitIndex, &compiled);
     if (!compiled)
         unit = CompileExpression(open, UnitIndex, NextSignificant(open), open->partner, 0);
-    if (!unit || !RootNumber(unit, cx, index, false))
+    if (!unit || !NumberOperand(unit->nodes, unit->root, cx, index))
         return false;
     cx->errorToken = unit->end;
     return true;
@@ -359,30 +354,33 @@ void KeepPlan(TokenNode* close, const PlanEntry* entries, int count) {
 }
 
 // One argument by its compiled form, the walk's evaluation when the form
-// gives up with nothing done; `*at` is then on its comma or `close`.
+// gives up with nothing done; `*at` is then on its comma or the closing
+// parenthesis of the call at `open`.
 [[gnu::always_inline]] inline bool PassCompiled(InterpContext* cx, const Unit* unit, TokenNode** at,
-                                                TokenNode* close, ArgList* list, int number,
+                                                TokenNode* open, ArgList* list, int number,
                                                 bool byValue, uint8_t* shared) {
     EvalEntry entry;
     ArgumentRun run = CompiledArgument(cx, unit, list, byValue, shared, &entry);
     if (run == ArgumentNone)
-        return PassArgument(cx, list, at, close, number, byValue, shared);
+        return PassArgument(cx, list, at, open->partner, number, byValue, open->operand.function,
+                            shared);
     if (run == ArgumentFailed)
         return false;
     cx->errorToken = unit->end;
     *at = unit->end;
-    return run == ArgumentPushed || PassArgumentEntry(cx, list, entry, byValue, shared);
+    return run == ArgumentPushed ||
+           PassArgumentEntry(cx, list, entry, byValue, open->operand.function, number, shared);
 }
 
-bool RunPlan(InterpContext* cx, const ArgumentPlan* plan, TokenNode* close, ArgList* list,
+bool RunPlan(InterpContext* cx, const ArgumentPlan* plan, TokenNode* open, ArgList* list,
              uint8_t* shared) {
     // The current token goes where stepping over the commas would put it.
-    cx->errorToken = close;
+    cx->errorToken = open->partner;
     for (int i = 0, count = plan->count; i < count; ++i) {
         const PlanEntry& entry = plan->entries[i];
         TokenNode* at = entry.first;
         cx->errorToken = at;
-        if (!PassCompiled(cx, entry.unit, &at, close, list, i + 1, entry.byValue, shared))
+        if (!PassCompiled(cx, entry.unit, &at, open, list, i + 1, entry.byValue, shared))
             return false;
     }
     return true;
@@ -394,7 +392,7 @@ bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uin
     TokenNode* close = open->partner;
     if (const auto* plan = static_cast<const ArgumentPlan*>(CompiledOn ? close->compiled : nullptr);
         plan && plan->magic == PlanMagic) [[likely]]
-        return RunPlan(cx, plan, close, list, shared);
+        return RunPlan(cx, plan, open, list, shared);
     PlanEntry planned[MostPlanned];
     bool plannable = true;
     TokenNode* at = StepToken(open, cx);
@@ -411,8 +409,9 @@ bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uin
         plannable = plannable && unit && number <= MostPlanned;
         if (plannable)
             planned[number - 1] = PlanEntry{unit, at, byValue};
-        bool passed = unit ? PassCompiled(cx, unit, &at, close, list, number, byValue, shared)
-                           : PassArgument(cx, list, &at, close, number, byValue, shared);
+        bool passed = unit ? PassCompiled(cx, unit, &at, open, list, number, byValue, shared)
+                           : PassArgument(cx, list, &at, close, number, byValue,
+                                          open->operand.function, shared);
         if (!passed)
             return false;
         if (at != close) {

@@ -31,6 +31,13 @@ bool CompiledFormsOn();
 // with nothing done.
 bool RunCompiledStatement(InterpContext* cx, TokenNode** position);
 
+// RunCompiledStatement, RunCompiledGroupCondition and
+// RunCompiledCondition without their integer path, for a caller that has
+// just tried it: compiled the first time, else by the general nodes.
+bool GeneralStatement(InterpContext* cx, TokenNode** position);
+bool GeneralGroupCondition(InterpContext* cx, TokenNode** position, bool* truth);
+bool GeneralCondition(InterpContext* cx, TokenNode** position, bool* truth);
+
 // The expression statement at `*position` when its code calls (`f(...);`,
 // `v op= E` with calls in E), executed: 1 when it ran (`*position` and the
 // current token moved as the walk moves them), 0 with nothing done, -1

@@ -2,6 +2,7 @@
 
 #include "base/Memory.h"
 #include "core/eval/Compiled.h"
+#include "core/eval/CompiledInteger.h"
 #include "core/eval/Errors.h"
 #include "core/eval/Expression.h"
 #include "core/eval/InterpContext.h"
@@ -37,6 +38,10 @@ constexpr uint8_t InSlot = 1;
 // `next` is known to be where the walk stands after passing over the
 // statement without running it.
 constexpr uint8_t SkipKnown = 2;
+// The unit of the statement, and of the condition, has been looked for
+// (Entry::unit, Entry::test): it is not looked for again.
+constexpr uint8_t UnitLooked = 4;
+constexpr uint8_t TestLooked = 8;
 
 struct Entry {
     EntryKind kind;
@@ -51,6 +56,11 @@ struct Entry {
     TokenNode* condition;
     // if: the else token; for: the semicolon that ends the test.
     TokenNode* other;
+    // Once the walk's first run has compiled them: an expression
+    // statement's unit, and the condition's, when they take the integer
+    // path and a run of them lands where this entry expects (KeepUnits).
+    const compiled::Unit* unit = nullptr;
+    const compiled::Unit* test = nullptr;
 };
 
 // Tells a flow form from the other compiled forms that tokens keep: their
@@ -385,6 +395,57 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     return WalkExpressionStatement(run, at, mask | OutStatementDone);
 }
 
+// The unit kept in `key` when it is of `kind`, takes the integer path and
+// lands on `landing`: an entry may run it without looking it up again.
+const compiled::Unit* LandingUnit(TokenNode* key, compiled::UnitKind kind, TokenNode* landing) {
+    const auto* unit = static_cast<const compiled::Unit*>(key->compiled);
+    return unit && unit->kind == kind && unit->fast && unit->landing == landing ? unit : nullptr;
+}
+
+// LandingUnit for an entry, once the key has a compiled form (a refused
+// one included): the entry then looks no more (`looked`).
+const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
+                                 compiled::UnitKind kind, TokenNode* landing) {
+    if (!key->compiled)
+        return nullptr;
+    entry.flags |= looked;
+    return LandingUnit(key, kind, landing);
+}
+
+// RunEntryExpression past its kept unit's integer path.
+[[gnu::noinline]] uint16_t SlowEntryExpression(BodyRun& run, Entry& entry, TokenNode** at,
+                                               uint16_t mask) {
+    *at = entry.start;
+    if (entry.unit) {
+        // Its integer path has just given up: the general nodes, else the walk.
+        if (GeneralStatement(run.cx, at))
+            return OutStatementDone;
+        run.cx->errorToken = *at;
+        return WalkExpressionStatement(run, at, mask | OutStatementDone);
+    }
+    uint16_t outcome = RunExpression(run, at, mask);
+    if (!(entry.flags & UnitLooked) && outcome == OutStatementDone)
+        entry.unit =
+            LookedUnit(entry, UnitLooked, entry.start, compiled::UnitStatement, entry.next);
+    return outcome;
+}
+
+// An expression statement's entry, its checks made: the integer path of
+// the unit it keeps, else RunExpression, after which the unit the walk's
+// run compiled is kept. A run by the kept unit lands on `next`.
+ORVAN_HOT_INLINE uint16_t RunEntryExpression(BodyRun& run, Entry& entry, TokenNode** at,
+                                             uint16_t mask) {
+    InterpContext* cx = run.cx;
+    if (const compiled::Unit* unit = entry.unit) [[likely]] {
+        if (compiled::FastStatement(unit, cx)) [[likely]] {
+            cx->errorToken = unit->landingMark;
+            *at = entry.next;
+            return OutStatementDone;
+        }
+    }
+    return SlowEntryExpression(run, entry, at, mask);
+}
+
 // A return statement, its checks made: its compiled form, else the walk's
 // return statement. The outcome that ends the list.
 uint16_t RunReturn(BodyRun& run, TokenNode* at) {
@@ -399,11 +460,13 @@ uint16_t RunReturn(BodyRun& run, TokenNode* at) {
 // Runs the list from entry `index` on: 0 when it ran to its end (`*position`
 // where the walk stands after it), or the outcome that ended it. A slot
 // ends after its one statement. `mask` never holds OutStatementDone.
-uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
+// `checkStack` is clear for a loop's body run once more from the same
+// frame, whose stack its first run has seen.
+uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position,
+                 bool checkStack = true) {
     InterpContext* cx = run.cx;
     Entry* entries = form->entries;
     Entry* entry = &entries[index];
-    bool checkStack = true;
     for (;;) {
         TokenNode* at = entry->start;
         uint16_t outcome = 0;
@@ -411,7 +474,7 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
         if (kind == EntryExpression) [[likely]] {
             if (!StatementChecks(cx, checkStack))
                 return RunStateOutcome(cx);
-            outcome = RunExpression(run, &at, mask);
+            outcome = RunEntryExpression(run, *entry, &at, mask);
             if (outcome != OutStatementDone)
                 return outcome;
         } else if (kind == EntryBlockEnd) {
@@ -480,10 +543,10 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
                     return RunStateOutcome(cx);
                 cx->errorToken = at;
                 index = static_cast<uint16_t>(entry - entries);
-                outcome = kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
-                          : kind == EntryFor ? RunFor(run, form, index, mask, &at)
-                          : kind == EntryIf  ? RunIf(run, form, index, mask, &at)
-                                             : RunDo(run, form, index, mask, &at);
+                outcome = kind == EntryIf      ? RunIf(run, form, index, mask, &at)
+                          : kind == EntryWhile ? RunWhile(run, form, index, mask, &at)
+                          : kind == EntryFor   ? RunFor(run, form, index, mask, &at)
+                                               : RunDo(run, form, index, mask, &at);
                 if (outcome) {
                     if (outcome != OutBlockEnd || (entry->flags & InSlot))
                         return outcome;
@@ -514,14 +577,15 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
 // RunList for the slot at `index`: a lone expression statement (the body
 // of most loops and branches) is run here, as RunList would run it.
 [[gnu::always_inline]] inline uint16_t RunSlot(BodyRun& run, Form* form, uint16_t index,
-                                               uint16_t mask, TokenNode** position) {
-    const Entry& entry = form->entries[index];
+                                               uint16_t mask, TokenNode** position,
+                                               bool checkStack = true) {
+    Entry& entry = form->entries[index];
     if (entry.kind != EntryExpression || !(entry.flags & InSlot))
-        return RunList(run, form, index, mask, position);
-    if (!StatementChecks(run.cx))
+        return RunList(run, form, index, mask, position, checkStack);
+    if (!StatementChecks(run.cx, checkStack))
         return RunStateOutcome(run.cx);
-    TokenNode* at = entry.start;
-    uint16_t outcome = RunExpression(run, &at, mask);
+    TokenNode* at;
+    uint16_t outcome = RunEntryExpression(run, entry, &at, mask);
     if (outcome != OutStatementDone)
         return outcome;
     *position = at;
@@ -530,13 +594,21 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
 
 // Where the walk stands after passing over the slot at `index` without
 // running it (with the run state set when that raised).
-TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
-    InterpContext* cx = run.cx;
+[[gnu::noinline]] TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask);
+
+[[gnu::always_inline]] inline TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index,
+                                                  uint16_t mask) {
     Entry& entry = form->entries[index];
-    if (entry.kind == EntryBlock || (entry.flags & SkipKnown)) {
-        cx->errorToken = entry.next ? entry.next : entry.start;
+    if (entry.kind == EntryBlock || (entry.flags & SkipKnown)) [[likely]] {
+        run.cx->errorToken = entry.next ? entry.next : entry.start;
         return entry.next;
     }
+    return WalkSkipSlot(run, entry, mask);
+}
+
+// SkipSlot the first time, by the walk.
+TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask) {
+    InterpContext* cx = run.cx;
     TokenNode* at = entry.start;
     ExecuteStatements(run, &at, mask | OutStatementDone, false);
     if (cx->runState == RunState::Normal && at == entry.next)
@@ -544,13 +616,45 @@ TokenNode* SkipSlot(BodyRun& run, Form* form, uint16_t index, uint16_t mask) {
     return at;
 }
 
-// The condition group at `open`, as EvaluateGroupCondition runs it.
-[[gnu::always_inline]] inline bool GroupTruth(InterpContext* cx, TokenNode* open, TokenNode** at) {
+// The truth of the condition of `entry` (a group for if, while and do, a
+// for's test) as GroupTruth or the for's compiled test gives it: by the
+// unit the entry keeps, else looked up through its token, after which the
+// unit is kept.
+// FastTruth: the kept unit alone, false with nothing done when there is
+// none or it meets anything but integers; its run raises nothing and lands
+// where the first run landed.
+ORVAN_HOT_INLINE bool FastTruth(InterpContext* cx, const Entry& entry, TokenNode** at,
+                                bool* truth) {
+    const compiled::Unit* unit = entry.test;
+    int32_t number;
+    if (!unit || !compiled::UnitNumber(unit, cx, &number)) [[unlikely]]
+        return false;
+    if (unit->landingMark)
+        cx->errorToken = unit->landingMark;
+    *at = unit->landing;
+    *truth = number != 0;
+    return true;
+}
+
+// EntryTruth past the kept unit's integer path.
+[[gnu::noinline]] bool SlowTruth(InterpContext* cx, Entry& entry, TokenNode** at, bool group) {
     bool truth;
-    *at = open;
-    if (RunCompiledGroupCondition(cx, at, &truth))
-        return truth;
-    return EvaluateGroupCondition(cx, at, true);
+    *at = entry.condition;
+    bool ran;
+    if (entry.test) {
+        // Its integer path has just given up: the general nodes, else the walk.
+        ran = group ? GeneralGroupCondition(cx, at, &truth) : GeneralCondition(cx, at, &truth);
+    } else {
+        ran = group ? RunCompiledGroupCondition(cx, at, &truth)
+                    : RunCompiledCondition(cx, at, &truth);
+    }
+    if (!ran)
+        truth = group ? EvaluateGroupCondition(cx, at, true) : EvaluateCondition(cx, at, true);
+    if (!(entry.flags & TestLooked) && cx->runState == RunState::Normal)
+        entry.test =
+            LookedUnit(entry, TestLooked, entry.condition,
+                       group ? compiled::UnitGroupCondition : compiled::UnitCondition, *at);
+    return truth;
 }
 
 uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNode** position) {
@@ -558,9 +662,12 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     Entry& entry = form->entries[index];
     TokenNode* at;
     cx->errorToken = entry.condition;
-    bool truth = GroupTruth(cx, entry.condition, &at);
-    if (cx->runState != RunState::Normal)
-        return RunStateOutcome(cx);
+    bool truth;
+    if (!FastTruth(cx, entry, &at, &truth)) [[unlikely]] {
+        truth = SlowTruth(cx, entry, &at, true);
+        if (cx->runState != RunState::Normal)
+            return RunStateOutcome(cx);
+    }
     if (truth) {
         if (uint16_t outcome = RunSlot(run, form, index + 1, mask, &at))
             return outcome;
@@ -593,15 +700,20 @@ uint16_t RunWhile(BodyRun& run, Form* form, uint16_t index, uint16_t mask, Token
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
+    bool first = true; // the first run of the body checks the stack
     TokenNode* at;
     cx->errorToken = entry.condition;
     for (;;) {
-        bool truth = GroupTruth(cx, entry.condition, &at);
-        if (cx->runState != RunState::Normal)
-            return RunStateOutcome(cx);
+        bool truth;
+        if (!FastTruth(cx, entry, &at, &truth)) [[unlikely]] {
+            truth = SlowTruth(cx, entry, &at, true);
+            if (cx->runState != RunState::Normal)
+                return RunStateOutcome(cx);
+        }
         if (!truth)
             break;
-        uint16_t outcome = RunSlot(run, form, index + 1, bodyMask, &at);
+        uint16_t outcome = RunSlot(run, form, index + 1, bodyMask, &at, first);
+        first = false;
         if (outcome == OutBreak)
             break;
         if (outcome && outcome != OutContinue)
@@ -618,9 +730,11 @@ uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
+    bool first = true; // the first run of the body checks the stack
     TokenNode* at = entry.start;
     for (;;) {
-        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at);
+        uint16_t outcome = RunList(run, form, index + 1, bodyMask, &at, first);
+        first = false;
         bool broken = outcome == OutBreak;
         if (outcome && !broken && outcome != OutContinue)
             return outcome;
@@ -631,7 +745,7 @@ uint16_t RunDo(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
             at = entry.condition;
             EvaluateGroupCondition(cx, &at, false);
         } else {
-            truth = GroupTruth(cx, entry.condition, &at);
+            truth = SlowTruth(cx, entry, &at, true);
         }
         if (cx->runState != RunState::Normal)
             return RunStateOutcome(cx);
@@ -648,6 +762,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     InterpContext* cx = run.cx;
     Entry& entry = form->entries[index];
     uint16_t bodyMask = mask | LoopExtra;
+    bool first = true; // the first run of the body checks the stack
     TokenNode* at = entry.start;
     if (uint16_t outcome = RunList(run, form, index + 1, mask, &at))
         return outcome;
@@ -658,14 +773,16 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
     }
     TokenNode* test = entry.condition;
     TokenNode* testEnd = entry.other;
-    const Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
+    Entry* increment = entry.second ? &form->entries[entry.second] : nullptr;
     bool compiledIncrement = increment && increment->kind == EntryExpression;
     for (;;) {
-        if (test != testEnd) {
-            at = test;
-            bool truth;
-            if (!RunCompiledCondition(cx, &at, &truth))
-                truth = EvaluateCondition(cx, &at, true);
+        bool truth;
+        if (test == testEnd) {
+        } else if (FastTruth(cx, entry, &at, &truth)) [[likely]] {
+            if (!truth)
+                break;
+        } else {
+            truth = SlowTruth(cx, entry, &at, false);
             if (cx->runState != RunState::Normal)
                 return RunStateOutcome(cx);
             if (!truth)
@@ -675,7 +792,8 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
                 return OutError;
             }
         }
-        uint16_t outcome = RunSlot(run, form, entry.third, bodyMask, &at);
+        uint16_t outcome = RunSlot(run, form, entry.third, bodyMask, &at, first);
+        first = false;
         if (outcome == OutBreak)
             break;
         if (outcome && outcome != OutContinue)
@@ -685,8 +803,7 @@ uint16_t RunFor(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNo
             // in this frame, whose stack the body's checks have seen.
             if (!StatementChecks(cx, false))
                 return RunStateOutcome(cx);
-            at = increment->start;
-            outcome = RunExpression(run, &at, FunctionBodyMask);
+            outcome = RunEntryExpression(run, *increment, &at, FunctionBodyMask);
             if (outcome != OutStatementDone)
                 return outcome;
         } else if (increment) {

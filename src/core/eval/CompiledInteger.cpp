@@ -2,6 +2,8 @@
 
 #include "core/eval/Stepping.h"
 
+#include <cstring>
+
 namespace compiled {
 
 bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) {
@@ -23,7 +25,7 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     }
     case FastElement: return Read(FastElementSlot(nodes, node, cx), out);
     case FastMember: {
-        Value* member = MemberOf(nodes, node, cx);
+        Value* member = FastMemberOf(nodes, node, cx);
         return member && Read(IntegerSlot(member), out);
     }
     case FastAnd:
@@ -196,7 +198,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
             break;
         }
         case StepNode:
-            if (!Fast(nodes, nodes[step->node], cx, top + 1))
+            if (!FastOperand(nodes, step->node, cx, top + 1))
                 return false;
             ++top;
             break;
@@ -368,13 +370,44 @@ bool SameVariable(const Node& a, const Node& b) {
     return a.kind == NodeLocal ? a.slot == b.slot : a.kind == NodeGlobal && a.value == b.value;
 }
 
+bool SameName(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+// Whether two operands of code without calls compute the same: the same
+// variables, elements and members through the same operators on the same
+// constants. Such code changes nothing as it runs, so both give one number,
+// and an element or member they name is one place.
+bool SameCode(const Node* nodes, uint16_t x, uint16_t y) {
+    if (x == NoNode || y == NoNode)
+        return x == y;
+    const Node& a = nodes[x];
+    const Node& b = nodes[y];
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case NodeConstant: return a.slot == b.slot;
+    case NodeLocal:
+    case NodeGlobal: return SameVariable(a, b);
+    case NodeMember: return SameVariable(nodes[a.a], nodes[b.a]) && SameName(a.name, b.name);
+    case NodeElement:
+    case NodeElementMember:
+        return SameVariable(nodes[a.a], nodes[b.a]) && SameCode(nodes, a.b, b.b) &&
+               (a.kind == NodeElement || SameName(a.name, b.name));
+    case NodeBinary:
+    case NodeAnd:
+    case NodeOr: return a.op == b.op && SameCode(nodes, a.a, b.a) && SameCode(nodes, a.b, b.b);
+    case NodePrefix: return a.op == b.op && SameCode(nodes, a.a, b.a);
+    case NodeCall: return false;
+    }
+    return false;
+}
+
 // How a statement on the integer path makes its target's new number: every
-// spelling of one step (`v++`, `++v`, `v += 1`, `v = v + 1`) the same way.
+// spelling of one step (`v++`, `++v`, `v += 1`, `v = v + 1`, and the same
+// on an element or a member) the same way, the target found once.
 void SpecializeStatement(Unit* unit) {
     if (!unit->fast)
         return;
     const Node* nodes = unit->nodes;
-    const Node& target = nodes[unit->target];
     TokenCode step = TOK_ASSIGN;
     if (unit->op == TOK_INC || unit->op == TOK_DEC) {
         unit->fastStep = StepAddConstant;
@@ -384,9 +417,8 @@ void SpecializeStatement(Unit* unit) {
     if (unit->op == TOK_ASSIGN) {
         const Node& source = nodes[unit->fastRoot];
         uint8_t shape = source.fast;
-        if (source.kind == NodeBinary && shape >= FastAdd && shape <= FastGe &&
-            (target.fast == FastSlot || target.fast == FastVariable) &&
-            SameVariable(nodes[source.fastA], target)) {
+        if (source.kind == NodeBinary && shape >= FastAdd && shape <= FastGe && !unit->calls &&
+            SameCode(nodes, source.fastA, unit->target)) {
             step = source.op;
             unit->fastRoot = source.fastB;
         }

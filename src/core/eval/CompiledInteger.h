@@ -59,8 +59,10 @@ bool FastLeaves(const Node* nodes, const Node& node, InterpContext* cx, int32_t*
 // Deeper code on the integer path, as a list of steps (WriteProgram).
 bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t* out);
 
-[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
-                                               int32_t* out) {
+// An operand with a constant or a local slot read in place, anything else
+// by a call: the index of an element or member.
+[[gnu::always_inline]] inline bool ShallowOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                                  int32_t* out) {
     const Node& node = nodes[at];
     if (node.fast == FastConstant) {
         *out = node.slot;
@@ -86,9 +88,25 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     if (!array || !array->IsLvalue() || array->IsElement())
         return nullptr;
     int32_t index;
-    if (!FastOperand(nodes, node.fastB, cx, &index))
+    if (!ShallowOperand(nodes, node.fastB, cx, &index))
         return nullptr;
     return StoredIntegerElement(array, index);
+}
+
+// The existing member that a member node names (MemberOf, the index of a
+// stored structure element read on this path).
+[[gnu::always_inline]] inline Value* FastMemberOf(const Node* nodes, const Node& node,
+                                                  InterpContext* cx) {
+    if (node.kind != NodeElementMember)
+        return MemberOf(nodes, node, cx);
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement())
+        return nullptr;
+    int32_t index;
+    if (!ShallowOperand(nodes, node.fastB, cx, &index))
+        return nullptr;
+    MemberList* members = StoredElementMembers(array, index);
+    return members ? CachedMember(members, node.name, node.memberCache) : nullptr;
 }
 
 [[gnu::always_inline]] inline bool Read(int32_t* slot, int32_t* out) {
@@ -96,6 +114,20 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
         return false;
     *out = *slot;
     return true;
+}
+
+// An operand on this path: constants, local slots, elements and members
+// read in place, deeper code by a call.
+[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                               int32_t* out) {
+    const Node& node = nodes[at];
+    if (node.fast == FastElement)
+        return Read(FastElementSlot(nodes, node, cx), out);
+    if (node.fast == FastMember) {
+        Value* member = FastMemberOf(nodes, node, cx);
+        return member && Read(IntegerSlot(member), out);
+    }
+    return ShallowOperand(nodes, at, cx, out);
 }
 
 // A binary operator's whole-number result, as WholeResult gives it; false
@@ -140,6 +172,34 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     return Read(SlotInteger(cx, node.slot), out);
 }
 
+// Inlined where the compiler optimises. A build that does not keeps them
+// calls: inlined there, their locals would all stay in the frames of the
+// flow form's runners, which deep recursion stacks up.
+#if defined(__OPTIMIZE__)
+#define ORVAN_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define ORVAN_HOT_INLINE inline
+#endif
+
+// A root of one operator or ! on an element or member and a leaf (`a[i] >
+// 8`, `!flags[i]`), the operands read in place; deeper code by Fast.
+ORVAN_HOT_INLINE bool OperatorNumber(const Node* nodes, const Node& root, InterpContext* cx,
+                                     int32_t* out) {
+    int32_t a;
+    if (root.fast >= FastAdd && root.fast <= FastGe) {
+        int32_t b;
+        return FastOperand(nodes, root.fastA, cx, &a) &&
+               ShallowOperand(nodes, root.fastB, cx, &b) && Arith(root.fast, a, b, out);
+    }
+    if (root.fast == FastNot) {
+        if (!FastOperand(nodes, root.fastA, cx, &a))
+            return false;
+        *out = a == 0;
+        return true;
+    }
+    return Fast(nodes, root, cx, out);
+}
+
 // The number of the unit's code on the integer path.
 [[gnu::always_inline]] inline bool UnitNumber(const Unit* unit, InterpContext* cx, int32_t* out) {
     const Node* nodes = unit->nodes;
@@ -150,11 +210,16 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     }
     if (root.fast == FastSlot)
         return Read(SlotInteger(cx, root.slot), out);
-    if (root.fastLeaves)
-        return FastLeaves(nodes, root, cx, out);
+    if (root.fastLeaves) {
+        // Two constants or local slots (`j < n`, `j & 7`), read in place.
+        int32_t a;
+        int32_t b;
+        return Leaf(nodes[root.fastA], cx, &a) && Leaf(nodes[root.fastB], cx, &b) &&
+               Arith(root.fast, a, b, out);
+    }
     if (root.fastSteps)
         return RunProgram(nodes, root, cx, out);
-    return Fast(nodes, root, cx, out);
+    return OperatorNumber(nodes, root, cx, out);
 }
 
 // The root's integer: by the integer path when the unit has it, else by
@@ -187,7 +252,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     } else if (target.fast == FastElement) {
         to = FastElementSlot(nodes, target, cx);
     } else if (target.fast == FastMember) {
-        Value* member = MemberOf(nodes, target, cx);
+        Value* member = FastMemberOf(nodes, target, cx);
         to = member && member->IsLvalue() ? IntegerSlot(member) : nullptr;
     } else {
         return false;

@@ -106,6 +106,11 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         return true;
     }
     case NodeElement: {
+        // A string's byte: its index is computed once, not first for an
+        // integer element that is not there.
+        Value* array = VariableOf(nodes[node.a], cx);
+        if (array && array->block->type == TypeByte)
+            return *byte = ByteElement(nodes, node, cx, out);
         int32_t* slot = ElementSlot(nodes, node, cx);
         if (!slot)
             return *byte = ByteElement(nodes, node, cx, out);

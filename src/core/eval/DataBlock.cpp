@@ -5,6 +5,7 @@
 #include "core/eval/Errors.h"
 #include "core/eval/ValueBlocks.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -126,11 +127,8 @@ void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count)
             LinkParent(sub, block);
             slots[i] = SubArrayRef{sub, 0};
         }
-    } else if (block->type == TypeStructure) {
-        auto* lists = reinterpret_cast<MemberList**>(at);
-        for (size_t i = 0; i < count; ++i)
-            lists[i] = NewMemberList();
     } else {
+        // A zero word is an empty member list too.
         std::memset(at, 0, count * SlotSize(block));
     }
 }
@@ -143,9 +141,9 @@ void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t cou
             ReleaseBlock(slots[i].block);
         }
     } else if (block->type == TypeStructure) {
-        auto* lists = reinterpret_cast<MemberList**>(at);
+        auto* lists = reinterpret_cast<MemberList*>(at);
         for (size_t i = 0; i < count; ++i)
-            FreeMemberList(lists[i]);
+            ClearMembers(&lists[i]);
     }
 }
 
@@ -218,6 +216,7 @@ void FreeBlockElements(DataBlock* block) {
 }
 
 void GrowStorage(DataBlock* block, int32_t index) {
+    const void* before = block->storage.elements;
     int64_t wanted = index;
     int64_t first = block->firstIndex;
     int64_t last = LastIndex(block);
@@ -265,6 +264,9 @@ void GrowStorage(DataBlock* block, int32_t index) {
         block->storage.elements = storage;
         block->length += static_cast<uint32_t>(extra);
     }
+    // The member lists of a structure array live in its slots.
+    if (block->type == TypeStructure && block->storage.elements != before)
+        ++memberGeneration;
 }
 
 SubArrayRef* SubArrayAt(DataBlock* block, int32_t index) {
@@ -334,6 +336,8 @@ void SetBlockSpan(DataBlock* block, int64_t low, int64_t high) {
     }
     FreeBlockElements(block);
     block->storage.elements = fresh;
+    if (block->type == TypeStructure && block->dimensions == 1)
+        ++memberGeneration; // the member lists moved with the slots
     block->firstIndex = static_cast<int32_t>(low);
     block->length = static_cast<uint32_t>(high - low + 1);
 }
@@ -347,6 +351,11 @@ Value* NewValueRecord(uint8_t type, int dimensions) {
 }
 
 void ReleaseValueRecord(Value* value) {
+    if (value->inMemberRecord) {
+        // A member's handle that a running call held beyond its entry.
+        FreeMemberRecord(RecordOfHandle(value));
+        return;
+    }
     DataBlock* block = value->block;
     if (spareHandles.count < spareHandles.limit && block->refCount == 1 && block->dimensions == 1 &&
         block->type != TypeStructure && !block->parents) {
@@ -360,8 +369,74 @@ void ReleaseValueRecord(Value* value) {
     FreeValueRecord(value);
 }
 
+namespace {
+
+constexpr size_t ScalarHeadBytes = offsetof(DataBlock, length);
+static_assert(ScalarHeadBytes == sizeof(Member::scalarBlock), "a member holds a scalar's head");
+
+// The contents of a held scalar in a block record of its own, when there is
+// anything to release (a structure's members); the held block is left
+// undefined and empty.
+DataBlock* TakeOutHeld(DataBlock* held) {
+    DataBlock* own = nullptr;
+    if (held->type == TypeStructure) {
+        own = AllocateBlockRecord();
+        std::memcpy(static_cast<void*>(own), held, ScalarHeadBytes);
+        own->refCount = 1;
+    }
+    std::memset(static_cast<void*>(held), 0, ScalarHeadBytes);
+    held->refCount = HeldScalarCount;
+    return own;
+}
+
+} // namespace
+
+void ReleaseHeldScalar(DataBlock* held) {
+    if (DataBlock* own = TakeOutHeld(held))
+        ReleaseBlock(own);
+}
+
+void SeparateBlock(Value* value) {
+    DataBlock* held = value->block;
+    DataBlock* own = AllocateBlockRecord();
+    std::memcpy(static_cast<void*>(own), held, ScalarHeadBytes);
+    own->refCount = 1;
+    std::memset(static_cast<void*>(held), 0, ScalarHeadBytes);
+    held->refCount = HeldScalarCount;
+    value->block = own;
+}
+
+DataBlock* ShareableBlock(Value* value) {
+    if (HoldsScalarInRecord(value))
+        SeparateBlock(value);
+    return value->block;
+}
+
 void ReplaceBlock(Value* value, DataBlock* block, int32_t position) {
     DataBlock* old = value->block;
+    if (value->inMemberRecord) {
+        DataBlock* held = HeldScalarBlock(RecordOfHandle(value));
+        if (block->dimensions == 0 && block->refCount == 1) {
+            // A fresh scalar, which nobody else holds: it moves into the
+            // record, so that the member's scalar stays there.
+            DataBlock* released = old == held ? TakeOutHeld(held) : old;
+            std::memcpy(static_cast<void*>(held), block, ScalarHeadBytes);
+            held->refCount = HeldScalarCount;
+            FreeBlockRecord(block);
+            value->block = held;
+            value->position = position;
+            if (released)
+                ReleaseBlock(released);
+            return;
+        }
+        value->block = block;
+        value->position = position;
+        if (old == held)
+            ReleaseHeldScalar(held);
+        else
+            ReleaseBlock(old);
+        return;
+    }
     value->block = block;
     value->position = position;
     ReleaseBlock(old);

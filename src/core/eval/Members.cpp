@@ -17,35 +17,71 @@ void FreeMemberList(MemberList* members) {
 }
 
 void ClearMembers(MemberList* members) {
-    Member* member = members->head;
+    Member* member = FirstMember(members);
     ++memberGeneration; // see MemberCache
     // Emptied first: releasing a member can reach back into this structure
     // only through the list, which must then look empty, not half freed.
-    members->head = nullptr;
-    if (members->index)
-        FreeMemory(members->index);
-    members->index = nullptr;
+    if (IsIndexedList(members)) {
+        IndexedMembers* indexed = IndexedPart(members);
+        FreeMemory(indexed->index);
+        FreeMemory(indexed);
+    }
+    members->word = 0;
     while (member) {
         Member* next = member->next;
-        if (member->value->Bindings() > 1)
-            DropBinding(member->value); // a running call holds it and releases it
-        else
-            ReleaseValue(member->value);
-        ReleaseMemberName(member->name);
-        GiveRecord(memberRecords, member, DropMemberRecord);
+        if (member->value->Bindings() > 1) {
+            // A running call holds the handle: its release frees the record.
+            DropBinding(member->value);
+            ReleaseMemberName(member->name);
+            member->name = nullptr;
+            member->next = nullptr;
+        } else {
+            FreeMemberRecord(member);
+        }
         member = next;
     }
 }
 
+Member* NewMemberRecord(const char* name, uint8_t type, int dimensions) {
+    auto* member = TakeRecord<Member>(memberRecords, CarveMemberRecord);
+    member->name = ShareMemberName(name);
+    Value* value = member->value;
+    AddBinding(value); // the entry's own binding
+    value->inMemberRecord = 1;
+    if (dimensions > 0) {
+        value->block = NewBlock(type, dimensions, false);
+        return member;
+    }
+    DataBlock* block = HeldScalarBlock(member);
+    block->refCount = HeldScalarCount;
+    block->type = type;
+    block->elementSize = ElementSizeOf(type);
+    if (type == TypeStructure)
+        block->storage.members = NewMemberList();
+    value->block = block;
+    return member;
+}
+
+void FreeMemberRecord(Member* member) {
+    DataBlock* block = member->value->block;
+    if (block == HeldScalarBlock(member))
+        ReleaseHeldScalar(block);
+    else
+        ReleaseBlock(block);
+    if (member->name)
+        ReleaseMemberName(member->name);
+    GiveRecord(memberRecords, member, DropMemberRecord);
+}
+
 Value* IndexedMember(const MemberList* members, const char* name) {
-    Member* member = members->index->Find(name);
+    Member* member = IndexedPart(members)->index->Find(name);
     return member ? member->value : nullptr;
 }
 
 Member* ListedEntry(const MemberList* members, const char* name) {
-    if (members->index)
-        return members->index->Find(name);
-    for (Member* member = members->head; member; member = member->next) {
+    if (IsIndexedList(members))
+        return IndexedPart(members)->index->Find(name);
+    for (Member* member = FirstMember(members); member; member = member->next) {
         if (SameFoldedName(member->name, name))
             return member;
     }
@@ -65,12 +101,7 @@ MemberList* MembersOf(Value* value) {
         return nullptr;
     if (!value->IsElement())
         return value->block->dimensions == 0 ? value->block->storage.members : nullptr;
-    unsigned char* at = ScalarAddress(value);
-    if (!at)
-        return nullptr;
-    MemberList* members;
-    std::memcpy(&members, at, sizeof members);
-    return members;
+    return reinterpret_cast<MemberList*>(ScalarAddress(value));
 }
 
 namespace {
@@ -79,24 +110,30 @@ namespace {
 // before it needs no frame of its own.
 [[gnu::noinline]] Value* AddMember(MemberList* members, const char* name, uint8_t type,
                                    int dimensions) {
-    Value* value = NewValue(type, dimensions);
-    AddBinding(value); // the entry's own binding
-    auto* member = TakeRecord<Member>(memberRecords, CarveMemberRecord);
-    member->next = nullptr;
-    member->name = ShareMemberName(name);
-    member->value = value;
-    if (members->index) {
-        members->index->last->next = member;
-    } else if (!members->head) {
-        members->head = member;
-    } else {
-        Member* last = members->head;
-        while (last->next)
-            last = last->next;
-        last->next = member;
+    Member* member = NewMemberRecord(name, type, dimensions);
+    if (IsIndexedList(members)) {
+        IndexedMembers* indexed = IndexedPart(members);
+        indexed->index->last->next = member;
+        IndexAppended(&indexed->index, indexed->head, member);
+        return member->value;
     }
-    IndexAppended(&members->index, members->head, member);
-    return value;
+    auto* head = reinterpret_cast<Member*>(members->word);
+    if (!head) {
+        members->word = reinterpret_cast<uintptr_t>(member);
+        return member->value;
+    }
+    Member* last = head;
+    while (last->next)
+        last = last->next;
+    last->next = member;
+    NameIndex<Member>* index = nullptr;
+    IndexAppended(&index, head, member);
+    if (index) {
+        auto* indexed = static_cast<IndexedMembers*>(AllocateOrDie(sizeof(IndexedMembers)));
+        *indexed = IndexedMembers{head, index};
+        members->word = reinterpret_cast<uintptr_t>(indexed) | IndexedListTag;
+    }
+    return member->value;
 }
 
 inline Value* FindInList(MemberList* members, const char* name, bool create, uint8_t type,
@@ -124,5 +161,5 @@ Member* NextMember(Value* structure, Member* previous) {
     if (previous)
         return previous->next;
     MemberList* members = MembersOf(structure);
-    return members ? members->head : nullptr;
+    return members ? FirstMember(members) : nullptr;
 }

@@ -254,6 +254,30 @@ bool WholeOperator(EvalStack& stack, TokenCode code, Value* left, Value* right) 
     return true;
 }
 
+// An array moved by an integer (`text + length`, `length + text`, `p - 1`):
+// every check of the rules holds for a defined array and an integer, and
+// the value is the moved handle, as PointerArithmetic makes it. False for
+// anything else (the general path then runs; the stack is untouched).
+bool PointerStep(EvalStack& stack, TokenCode code, Value* left, Value* right) {
+    if (code != TOK_ADD && code != TOK_SUB)
+        return false;
+    Value* array;
+    int32_t* offset;
+    if (IsArray(left) && (offset = IntegerSlot(right)))
+        array = left;
+    else if (code == TOK_ADD && IsArray(right) && (offset = IntegerSlot(left)))
+        array = right;
+    else
+        return false;
+    if (TypeOf(array) == TypeUndefined)
+        return false;
+    int32_t delta =
+        code == TOK_SUB ? static_cast<int32_t>(0u - static_cast<uint32_t>(*offset)) : *offset;
+    stack.PushValue(ElementOf(array, delta, false), Ownership::Owned);
+    stack.DropBelowTop(3);
+    return true;
+}
+
 bool AssignValue(InterpContext* cx, Value* target, Value* source) {
     if (source->isLiteralText)
         return AssignText(target, cx, source);
@@ -370,7 +394,7 @@ bool ApplyOperator(InterpContext* cx, EvalStack& stack) {
     if (stack.Size() < 3 || !stack.At(3).IsValue())
         return RaiseError(cx, ErrorNumber::BinaryNeedsFirstOperand);
     Value* left = stack.At(3).value;
-    if (WholeOperator(stack, code, left, right))
+    if (WholeOperator(stack, code, left, right) || PointerStep(stack, code, left, right))
         return true;
     uint16_t checks = ChecksOf(code);
     if (!CheckOperand(cx, left, checks, true) || !CheckOperand(cx, right, checks, false))

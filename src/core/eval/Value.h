@@ -44,15 +44,33 @@ constexpr int MaxBindings = 0x7FFF;
 
 template <class Entry> struct NameIndex;
 
-// The members of one structure, in creation order. A structure that passes
-// a handful of members also gets an index by name beside the list, so that
-// finding a member costs the same with a thousand members as with two.
-// The list has no tail of its own: a short list is walked to its end (it
-// was searched just before), a long one finds its end in the index.
+// The members of one structure, in creation order, in one word: the first
+// member (null for none), or, with IndexedListTag, an IndexedMembers record.
+// A structure that passes a handful of members gets an index by name beside
+// the list, so that finding a member costs the same with a thousand members
+// as with two. The list has no tail of its own: a short list is walked to
+// its end (it was searched just before), a long one finds its end in the
+// index.
 struct MemberList {
-    Member* head;
-    NameIndex<Member>* index; // null while the list is short
+    uintptr_t word;
 };
+struct IndexedMembers {
+    Member* head;
+    NameIndex<Member>* index;
+};
+constexpr uintptr_t IndexedListTag = 1;
+
+inline bool IsIndexedList(const MemberList* members) {
+    return (members->word & IndexedListTag) != 0;
+}
+// Only for an indexed list.
+inline IndexedMembers* IndexedPart(const MemberList* members) {
+    return reinterpret_cast<IndexedMembers*>(members->word & ~IndexedListTag);
+}
+inline Member* FirstMember(const MemberList* members) {
+    return IsIndexedList(members) ? IndexedPart(members)->head
+                                  : reinterpret_cast<Member*>(members->word);
+}
 
 // One slot of a block with two or more dimensions: a sub-array of one
 // dimension less and a position in it. The slot owns one reference.
@@ -104,8 +122,11 @@ struct DataBlock {
 struct Value {
     DataBlock* block;
     int32_t position;
-    uint16_t bindingWord;   // top bit: isElement; low 15 bits: bindings
-    uint16_t isLiteralText; // a flag; 16 bits so that a handle is two words
+    uint16_t bindingWord;  // top bit: isElement; low 15 bits: bindings
+    uint8_t isLiteralText; // a flag
+    // A flag: the handle is a member's, held inside its member record
+    // (Member), which goes when the handle does.
+    uint8_t inMemberRecord;
 
     static constexpr uint16_t ElementBit = 0x8000;
     bool IsElement() const { return (bindingWord & ElementBit) != 0; }
@@ -125,11 +146,22 @@ inline int64_t StoredSlotOffset(const DataBlock* block, int32_t position, int32_
     return offset >= 0 && offset < int64_t(block->length) ? offset : -1;
 }
 
+// A member: its entry, its handle and, while it is a scalar, its block, in
+// one record, so that a structure in an array costs one record per member.
+// The record lives with the element storage, below 4 GiB: scripts take the
+// address of the scalar inside it with pointer(). The handle can outlive the
+// entry (a running call holds it while the structure is cleared); the record
+// then goes when the handle is released.
 struct Member {
     Member* next;
     char* name; // as first written; shared by every member of that spelling (MemberNames.h)
-    Value* value;
+    // The handle; an array of one, so that `member->value` is its address.
+    Value value[1];
+    // The block of a scalar member: the head of a DataBlock, as far as a
+    // scalar uses it (see ValueBlocks.h).
+    alignas(DataBlock) unsigned char scalarBlock[offsetof(DataBlock, length)];
 };
+static_assert(sizeof(void*) != 8 || sizeof(Member) == 48, "a member is six words on 64 bits");
 
 // --- Creation and release -------------------------------------------------
 
@@ -161,6 +193,7 @@ inline Value* TakeSpareHandle(uint8_t type) {
     value->position = 0;
     value->bindingWord = 0;
     value->isLiteralText = 0;
+    value->inMemberRecord = 0; // already: with the two above, one store of a word
     return value;
 }
 
@@ -212,6 +245,10 @@ inline void ReleaseValue(Value* value) {
 
 void RetainBlock(DataBlock* block);
 void ReleaseBlock(DataBlock* block);
+// The handle's block, first made a record of its own where it is a scalar
+// held inside a member record: for whoever keeps the block beyond the
+// handle (a second handle on the same storage).
+DataBlock* ShareableBlock(Value* value);
 
 // Names, member entries, local slots and pending call arguments count
 // themselves here; the count makes the handle an Lvalue.
@@ -380,11 +417,11 @@ Value* IndexedMember(const MemberList* members, const char* name);
 
 // The member of that name in the list; null when there is none.
 inline Value* ListedMember(const MemberList* members, const char* name) {
-    if (members->index)
+    if (IsIndexedList(members))
         return IndexedMember(members, name);
     // A name taken from another member (a copy, a comparison) is often the
     // very same shared text.
-    for (Member* member = members->head; member; member = member->next) {
+    for (auto* member = reinterpret_cast<Member*>(members->word); member; member = member->next) {
         if (member->name == name || SameFoldedName(member->name, name))
             return member->value;
     }
@@ -397,8 +434,9 @@ Member* ListedEntry(const MemberList* members, const char* name);
 // Where a member node found its member last. Members leave a list only all
 // at once, and every clearing of a list moves memberGeneration on: while the
 // generation is the same, the cached member is alive and is still the
-// member of its name in its list. Member lists never move between blocks,
-// and a list freed and made anew at the same address was cleared first.
+// member of its name in its list. A list freed and made anew at the same
+// address was cleared first. The lists of a structure array are its slots
+// and move with its storage: a move moves memberGeneration on too.
 struct MemberCache {
     const MemberList* list;
     Member* member;
@@ -416,9 +454,10 @@ inline Value* CachedMember(const MemberList* members, const char* name, MemberCa
     if (cache->generation == memberGeneration && cache->member) {
         if (cache->list == members)
             return cache->member->value;
-        if (!members->index) {
+        if (!IsIndexedList(members)) {
             const char* shared = cache->member->name;
-            for (Member* member = members->head; member; member = member->next) {
+            for (auto* member = reinterpret_cast<Member*>(members->word); member;
+                 member = member->next) {
                 if (member->name == shared) {
                     cache->list = members;
                     cache->member = member;
@@ -440,12 +479,7 @@ inline MemberList* StoredElementMembers(const Value* array, int32_t index) {
     int64_t offset = StoredSlotOffset(block, array->position, index);
     if (offset < 0)
         return nullptr;
-    MemberList* members;
-    std::memcpy(&members,
-                static_cast<const unsigned char*>(block->storage.elements) +
-                    size_t(offset) * sizeof(MemberList*),
-                sizeof members);
-    return members;
+    return static_cast<MemberList*>(block->storage.elements) + offset;
 }
 
 // --- Literals -------------------------------------------------------------

@@ -96,8 +96,14 @@ unsigned char* ScalarAddress(const Value* value) {
 }
 
 Value* ElementOf(Value* source, int32_t delta, bool element) {
-    if (element && IsScalar(source))
-        RaiseDimensions(source->block, source->block->dimensions + 1);
+    if (IsScalar(source)) {
+        // The new handle shares the block, so a member's scalar leaves its
+        // record.
+        if (HoldsScalarInRecord(source))
+            SeparateBlock(source);
+        if (element)
+            RaiseDimensions(source->block, source->block->dimensions + 1);
+    }
     Resolved resolved = ResolveArray(source);
     Value* result = AllocateValueRecord();
     result->block = resolved.block;

@@ -13,7 +13,7 @@ namespace {
 // `members`. Member lists are never shared between structures (structures
 // are copied), so the walk cannot meet a cycle.
 bool ContainsList(MemberList* members, MemberList* list) {
-    for (Member* member = members->head; member; member = member->next) {
+    for (Member* member = FirstMember(members); member; member = member->next) {
         MemberList* inner = MembersOf(member->value);
         if (inner && (inner == list || ContainsList(inner, list)))
             return true;
@@ -25,7 +25,7 @@ bool ContainsList(MemberList* members, MemberList* list) {
 // handle, or (for a structure target reached through another handle, such as
 // an element) by its member list.
 bool HoldsTarget(MemberList* members, const Value* target, MemberList* targetMembers) {
-    for (Member* member = members->head; member; member = member->next) {
+    for (Member* member = FirstMember(members); member; member = member->next) {
         if (member->value == target)
             return true;
         MemberList* inner = MembersOf(member->value);
@@ -47,7 +47,7 @@ bool AssignStructure(Value* target, InterpContext* cx, Value* source) {
         return AssignStructure(copy.get(), cx, source) && AssignStructure(target, cx, copy.get());
     }
     ClearMembers(to);
-    for (Member* member = from->head; member; member = member->next) {
+    for (Member* member = FirstMember(from); member; member = member->next) {
         if (TypeOf(member->value) == TypeUndefined)
             continue;
         Value* copy = FindMember(target, member->name, true, TypeUndefined, 0);
@@ -57,14 +57,14 @@ bool AssignStructure(Value* target, InterpContext* cx, Value* source) {
     return true;
 }
 
-// A handle at position 0 of an undefined scalar block that is nobody's
-// sub-array (not an element). Giving it a text is what Retype, the mark and
+// A handle at position 0 of an undefined scalar block (not an element: a
+// scalar is nobody's sub-array). Giving it a text is what Retype, the mark and
 // WriteBytes come to for it: the block becomes a marked byte array of
 // exactly the text and its zero, at indices 0 on.
 bool IsFreshScalar(const Value* target) {
     const DataBlock* block = target->block;
     return !target->IsElement() && target->position == 0 && block->dimensions == 0 &&
-           block->type == TypeUndefined && !block->parents;
+           block->type == TypeUndefined;
 }
 
 void MakeTextBlock(DataBlock* block, const char* text, size_t length) {
@@ -104,8 +104,10 @@ bool Retype(Value* target, InterpContext* cx, uint8_t type, int dimensionsLeft) 
     int raise = dimensionsLeft + (target->IsElement() ? 1 : 0) - target->block->dimensions;
     if (raise < 0)
         return RaiseError(cx, ErrorNumber::LowerDimension);
-    if (raise > 0)
-        RaiseDimensions(target->block, target->block->dimensions + raise);
+    if (raise > 0) {
+        DataBlock* block = ShareableBlock(target); // raised in place
+        RaiseDimensions(block, block->dimensions + raise);
+    }
     SetBlockType(target->block, type);
     return true;
 }
@@ -179,7 +181,7 @@ bool AssignText(Value* target, InterpContext* cx, Value* source) {
     }
     if (IsFreshScalar(target)) {
         // No storage of its own, so it cannot share the source's.
-        MakeTextBlock(target->block, bytes, length);
+        MakeTextBlock(ShareableBlock(target), bytes, length);
         return true;
     }
     // The text is taken out first: the target may share the source's storage.
@@ -189,7 +191,7 @@ bool AssignText(Value* target, InterpContext* cx, Value* source) {
 
 bool AssignString(Value* target, InterpContext* cx, const char* text, size_t length) {
     if (IsFreshScalar(target)) {
-        MakeTextBlock(target->block, text, length);
+        MakeTextBlock(ShareableBlock(target), text, length);
         return true;
     }
     std::string bytes(text, length);

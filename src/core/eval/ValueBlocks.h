@@ -25,8 +25,12 @@ void FreeBlockRecord(DataBlock* block);
 // DataBlock.cpp); they count as free.
 long SpareNumberCount();
 
-// Calls `visit` with every block that has a slot referring to `block`.
+// Calls `visit` with every block that has a slot referring to `block`. A
+// scalar is nobody's sub-array; a scalar held in a member record has no
+// parent word at all.
 template <class Visit> inline void ForEachParent(const DataBlock* block, Visit visit) {
+    if (block->dimensions == 0)
+        return;
     if (block->parents & SoleParentTag) {
         visit(reinterpret_cast<DataBlock*>(block->parents & ~SoleParentTag));
         return;
@@ -41,12 +45,12 @@ template <class Visit> inline void ForEachParent(const DataBlock* block, Visit v
 DataBlock* NewBlock(uint8_t type, int dimensions, bool isString);
 
 // Bytes per storage slot: a SubArrayRef for two or more dimensions, a
-// MemberList pointer for structures, the element size otherwise.
+// MemberList for structures, the element size otherwise.
 inline size_t SlotSize(const DataBlock* block) {
     if (block->dimensions >= 2)
         return sizeof(SubArrayRef);
     if (block->type == TypeStructure)
-        return sizeof(MemberList*);
+        return sizeof(MemberList);
     return block->elementSize;
 }
 
@@ -55,8 +59,8 @@ inline int64_t LastIndex(const DataBlock* block) {
 }
 
 // Fills or releases `count` slots at storage `at`, standing for the indices
-// from `index` on: zero bytes, empty member lists, or new sub-arrays linked
-// back to the block.
+// from `index` on: zero bytes (empty member lists for structures), or new
+// sub-arrays linked back to the block.
 void InitSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count);
 void ReleaseSlots(DataBlock* block, unsigned char* at, int64_t index, size_t count);
 
@@ -121,6 +125,44 @@ unsigned char* ScalarAddress(const Value* value);
 // Gives the handle another block (one reference already held for it).
 void ReplaceBlock(Value* value, DataBlock* block, int32_t position);
 
+// --- Blocks held in member records -------------------------------------------
+//
+// A scalar member keeps its block inside its record (Member::scalarBlock):
+// only the head of a DataBlock, so nothing may touch the array fields of
+// such a block, and it is never raised in place. Whatever would make it an
+// array, or keep it beyond its handle, first moves it into a record of its
+// own (SeparateBlock); a scalar block given to a member's handle moves in
+// (ReplaceBlock). So a member's handle holds either its own scalar block or
+// an array. Its count is one above its holders': the record's own, so that
+// it is never freed as a record and never taken for a temporary that
+// nobody else holds.
+constexpr int32_t HeldScalarCount = 2;
+
+inline Member* RecordOfHandle(Value* value) {
+    return reinterpret_cast<Member*>(reinterpret_cast<unsigned char*>(value) -
+                                     offsetof(Member, value));
+}
+inline DataBlock* HeldScalarBlock(Member* member) {
+    return reinterpret_cast<DataBlock*>(member->scalarBlock);
+}
+inline bool HoldsScalarInRecord(Value* value) {
+    return value->inMemberRecord && value->block == HeldScalarBlock(RecordOfHandle(value));
+}
+// Moves a scalar held in a member record into a block record of its own.
+void SeparateBlock(Value* value);
+// Releases what a scalar held in a member record holds (a structure's
+// members, freed as any block is: in a loop however deep they nest) and
+// leaves it undefined.
+void ReleaseHeldScalar(DataBlock* held);
+
+// A member record with its handle bound once (the entry's binding) and a
+// fresh value of that type and dimension count.
+Member* NewMemberRecord(const char* name, uint8_t type, int dimensions);
+// Releases what the member's handle holds, the name and the record.
+void FreeMemberRecord(Member* member);
+
+// The member list record of a scalar structure (an array of structures
+// holds its lists in its slots).
 MemberList* NewMemberList();
 // Releases the members and the list.
 void FreeMemberList(MemberList* members);

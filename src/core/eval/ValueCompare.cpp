@@ -9,7 +9,7 @@ template <class Number> int32_t Order(Number x, Number y) { return x < y ? -1 : 
 
 int32_t CountDefined(MemberList* members) {
     int32_t count = 0;
-    for (Member* member = members->head; member; member = member->next)
+    for (Member* member = FirstMember(members); member; member = member->next)
         count += TypeOf(member->value) != TypeUndefined ? 1 : 0;
     return count;
 }
@@ -19,7 +19,7 @@ int32_t CompareStructures(Value* a, Value* b) {
     int32_t difference = CountDefined(ma) - CountDefined(MembersOf(b));
     if (difference != 0)
         return difference;
-    for (Member* member = ma->head; member; member = member->next) {
+    for (Member* member = FirstMember(ma); member; member = member->next) {
         if (TypeOf(member->value) == TypeUndefined)
             continue;
         Value* other = FindMember(b, member->name, false, TypeUndefined, 0);

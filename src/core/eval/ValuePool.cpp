@@ -11,8 +11,8 @@
 namespace {
 
 // Where a pool's memory comes from. A block record holds a scalar inline,
-// and scripts take its address with pointer(), so block records live with
-// the element storage, below 4 GiB.
+// and so does a member record, and scripts take its address with pointer(),
+// so block and member records live with the element storage, below 4 GiB.
 struct HeapMemory {
     static void* Allocate(size_t bytes) { return AllocateOrDie(bytes); }
     static void Free(void* block) { FreeMemory(block); }
@@ -45,7 +45,10 @@ private:
         FreeRecord free;
         alignas(Record) unsigned char bytes[sizeof(Record)];
     };
-    static constexpr size_t SlabSize = 1024;
+    // Just under a power of two: with the low-memory allocator's header a
+    // slab is one whole block of a size class.
+    static constexpr size_t SlabBytes = (size_t(1) << 16) - 16;
+    static constexpr size_t SlabSize = SlabBytes / sizeof(Slot);
     std::vector<Slot*> slabs_;
     size_t nextInSlab_ = SlabSize;
 };
@@ -60,8 +63,8 @@ Slabs<DataBlock, ScriptMemory>& BlockSlabs() {
     return slabs;
 }
 
-Slabs<Member, HeapMemory>& MemberSlabs() {
-    static Slabs<Member, HeapMemory> slabs;
+Slabs<Member, ScriptMemory>& MemberSlabs() {
+    static Slabs<Member, ScriptMemory> slabs;
     return slabs;
 }
 
@@ -97,7 +100,7 @@ void* CarveBlockRecord() {
 
 void* CarveMemberRecord() {
     if (!Recycles)
-        return HeapMemory::Allocate(sizeof(Member));
+        return ScriptMemory::Allocate(sizeof(Member));
     return MemberSlabs().Carve();
 }
 
@@ -109,7 +112,7 @@ void* CarveListRecord() {
 
 void DropValueRecord(Value* value) { HeapMemory::Free(value); }
 void DropBlockRecord(DataBlock* block) { ScriptMemory::Free(block); }
-void DropMemberRecord(Member* member) { HeapMemory::Free(member); }
+void DropMemberRecord(Member* member) { ScriptMemory::Free(member); }
 void DropListRecord(MemberList* members) { HeapMemory::Free(members); }
 
 long LiveValueCount() { return valueRecords.live - SpareNumberCount(); }

@@ -7,11 +7,45 @@
 
 #include "core/frontend/TokenCodes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Value;
 struct FunctionDef;
 struct InterpContext;
+struct TokenNode;
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#define ORVAN_TOKEN_REGION 1
+
+// Where 64-bit pointers would make links half of a node, every node lies
+// below 4 GiB (in a token region of its own, outside the part of low memory
+// that scripts get; see TokenNode.cpp) and a link keeps its address in 32
+// bits. Reading or writing a link is then one move, as with a pointer, and
+// null is still 0.
+class TokenLink {
+public:
+    TokenLink() = default;
+    explicit TokenLink(TokenNode* node) : address_(AddressOf(node)) {}
+    TokenLink(std::nullptr_t) : address_(0) {}
+    TokenLink& operator=(TokenNode* node) {
+        address_ = AddressOf(node);
+        return *this;
+    }
+    operator TokenNode*() const { return reinterpret_cast<TokenNode*>(uintptr_t(address_)); }
+    TokenNode* operator->() const { return *this; }
+
+private:
+    static uint32_t AddressOf(TokenNode* node) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node));
+    }
+
+    uint32_t address_;
+};
+#else
+// 32-bit addresses are as small as an offset would be.
+using TokenLink = TokenNode*;
+#endif
 
 union TokenOperand {
     void* pointer;
@@ -24,15 +58,28 @@ union TokenOperand {
 
 struct TokenNode {
     TokenCode code;
+    // The source line the token was read from, which makes a line marker
+    // for every line unnecessary; 0 for lines above MaxNodeLine (a
+    // TOK_LINE marker before the token names those) and for nodes made
+    // after the compile, which take the position of the nodes before them.
+    uint16_t sourceLine;
+    TokenLink prev;
+    TokenLink next;
+    TokenLink partner;
     TokenOperand operand;
     // The evaluator's compiled form of the code that starts here
     // (eval/Compiled.h), one block freed with the node; null until that
     // code first runs.
     void* compiled;
-    TokenNode* prev;
-    TokenNode* next;
-    TokenNode* partner;
 };
+
+constexpr uint32_t MaxNodeLine = UINT16_MAX;
+
+#ifdef ORVAN_TOKEN_REGION
+static_assert(sizeof(TokenNode) == 32, "a node is four 8-byte words");
+#else
+static_assert(sizeof(TokenNode) == 24, "a node is six 4-byte words");
+#endif
 
 // Allocates a TOK_EMPTY node linked directly after `after` (or the first node
 // of a new list when `after` is null).

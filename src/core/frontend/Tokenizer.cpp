@@ -116,7 +116,12 @@ public:
 
 private:
     // --- The list being built ---
-    void Advance() { current_ = NewTokenAfter(current_); }
+    // The next node is read from the same line until a line is read.
+    void Advance() {
+        TokenNode* next = NewTokenAfter(current_);
+        next->sourceLine = current_->sourceLine;
+        current_ = next;
+    }
     void Emit(TokenCode code) {
         current_->code = code;
         Advance();
@@ -161,6 +166,7 @@ private:
     std::optional<FunctionInProgress> definition_;
     FunctionInProgress* fn_ = &global_;
     TokenNode* globalTail_ = nullptr; // where the code outside functions goes on after a cut
+    uint16_t globalTailLine_ = 0;     // the line the cut was made at
     int commentDepth_ = 0;
     bool ok_ = true;
     std::string fileForMessages_;
@@ -169,6 +175,7 @@ private:
 
 void Compiler::AddFileMarker() {
     current_->code = TOK_FILE;
+    current_->sourceLine = 0; // the line comes after it
     current_->operand.text = top_->fileName ? CopyText(top_->fileName) : nullptr;
     if (top_->fileName) {
         fileForMessages_ = top_->fileName;
@@ -179,12 +186,19 @@ void Compiler::AddFileMarker() {
     Advance();
 }
 
+// A line that fits the nodes' own field costs no node: the next tokens
+// carry it. Longer files get a marker node for each line beyond.
 void Compiler::AddLineMarker() {
+    cx_->errorLine = top_->lineNumber;
+    if (top_->lineNumber <= MaxNodeLine) {
+        current_->sourceLine = static_cast<uint16_t>(top_->lineNumber);
+        return;
+    }
     if (current_->prev && current_->prev->code == TOK_LINE)
         DeleteToken(current_->prev);
     current_->code = TOK_LINE;
     current_->operand.line = top_->lineNumber;
-    cx_->errorLine = top_->lineNumber;
+    current_->sourceLine = 0;
     Advance();
 }
 
@@ -567,6 +581,12 @@ bool Compiler::StartDefinition(TokenNode* callOpen) {
     globalTail_->next = nullptr;
     callOpen->prev = nullptr;
 
+    // The definition's tokens on the line of its name take the position
+    // of the list's own line marker (the line of the brace) instead.
+    globalTailLine_ = callOpen->sourceLine;
+    for (TokenNode* node = callOpen; node && node->sourceLine == globalTailLine_; node = node->next)
+        node->sourceLine = 0;
+
     TokenNode* head = callOpen;
     if (top_->fileName) {
         TokenNode* file = NewTokenAfter(nullptr);
@@ -629,6 +649,9 @@ void Compiler::ResumeGlobalCode() {
     definition_.reset();
     fn_ = &global_;
     current_ = NewTokenAfter(globalTail_);
+    // Code after the definition on its last line has the position the
+    // definition started at, as the code before it.
+    current_->sourceLine = globalTailLine_;
 }
 
 void Compiler::CloseBrace() {

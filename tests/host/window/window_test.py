@@ -287,6 +287,31 @@ main()
     check(w.finish() == ord("y"), "exit code")
 
 
+def case_console_names(o):
+    """A stream opened on "con:" or "CON" writes to the window, with no console behind it."""
+    w = Window(o, "connames", r"""
+main()
+{
+    f = fopen("con:", "w");
+    fprintf(f, "via %s\n", "con:");
+    fputs("and fputs\n", f);
+    fclose(f);
+    g = fopen("CON", "w");
+    fprintf(g, "via CON\n");
+    fclose(g);
+    freopen("con:", "w", stdout);
+    printf("%d reopened\n", fopen("no such dir\\x.txt", "r"));
+    printf("END\n");
+    getch();
+}
+""")
+    text = w.screen("END")
+    check("via con:\r\nand fputs\r\nvia CON\r\n0 reopened\r\nEND" in text,
+          "console names are screen streams", repr(text))
+    w.drive(["chars", "x"])
+    check(w.finish() == 0, "exit code")
+
+
 def case_scrollback(o):
     """The 1000-line buffer discards its oldest line and shrinks, then drops, a selection."""
     w = Window(o, "scrollback", r"""

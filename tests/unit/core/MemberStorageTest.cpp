@@ -7,6 +7,7 @@
 #include "core/eval/MemberNames.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -187,5 +188,166 @@ const ParentCase ParentCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParentLinkTest, ::testing::ValuesIn(ParentCases),
                          NamedBy<&ParentCase::name>());
+
+} // namespace
+
+namespace {
+
+// A member's handle held by a running call (a binding of its own) while its
+// structure goes: the handle keeps what the member held and takes new
+// values, and its release frees the rest.
+enum class Gone {
+    Released,   // the structure was a temporary, now released
+    Undefined,  // the structure variable made undefined
+    Reassigned, // the structure variable given a number
+    Copied,     // the structure variable given another structure
+};
+
+struct HeldMemberCase {
+    const char* name;
+    std::vector<const char*> values; // assigned to the member in turn
+    const char* inner;               // assign to member.inner instead, if set
+    int32_t element;                 // assign to member[element] instead, if not -1
+    const char* expected;
+};
+
+class HeldMemberTest : public EvalTest,
+                       public ::testing::WithParamInterface<std::tuple<HeldMemberCase, Gone>> {};
+
+TEST_P(HeldMemberTest, HandleOutlivesItsStructure) {
+    const auto& [c, gone] = GetParam();
+    Value* structure = gone == Gone::Released ? NewValue(TypeStructure, 0) : Var("s");
+    Field(structure, "before");
+    Value* member = Field(structure, "m");
+    Set(Field(structure, "after"), Lit("1"));
+    for (const char* value : c.values) {
+        Value* target = member;
+        if (c.inner)
+            target = Field(member, c.inner);
+        else if (c.element >= 0)
+            target = At(member, c.element);
+        Set(target, Lit(value));
+    }
+    ASSERT_EQ(Describe(member), c.expected);
+    AddBinding(member); // the running call's hold
+    switch (gone) {
+    case Gone::Released: ReleaseValue(structure); break;
+    case Gone::Undefined: Undefine(structure); break;
+    case Gone::Reassigned: Set(structure, Lit("2")); break;
+    case Gone::Copied: {
+        Value* other = Var("other");
+        Set(Field(other, "m"), Lit("3"));
+        Set(structure, other);
+        EXPECT_EQ(Describe(structure), "{m=3}");
+        break;
+    }
+    }
+    EXPECT_EQ(Describe(member), c.expected);
+    Set(member, Lit("{7,8}"));
+    EXPECT_EQ(Describe(member), "[7,8]");
+    Set(member, Lit("\"text\""));
+    EXPECT_EQ(Describe(member), "\"text\"");
+    DropBinding(member);
+    if (member->bindingWord == 0)
+        ReleaseValue(member); // as the call's unpin does
+}
+
+const HeldMemberCase HeldMemberCases[] = {
+    {"undefined", {}, nullptr, -1, "undefined"},
+    {"integer", {"5"}, nullptr, -1, "5"},
+    {"float", {"1.5"}, nullptr, -1, "1.5f"},
+    {"integer_kept_as_integer", {"5", "7.75"}, nullptr, -1, "7"},
+    {"text", {"\"abc\""}, nullptr, -1, "\"abc\""},
+    {"integer_then_text", {"5", "\"abc\""}, nullptr, -1, "\"abc\""},
+    {"text_then_integer", {"\"abc\"", "5"}, nullptr, -1, "5"},
+    {"array", {"{1,2}"}, nullptr, -1, "[1,2]"},
+    {"element_made_array", {"9"}, nullptr, 2, "[0,0,9]"},
+    {"structure", {"4"}, "inner", -1, "{inner=4}"},
+};
+
+std::string HeldMemberName(const ::testing::TestParamInfo<std::tuple<HeldMemberCase, Gone>>& info) {
+    static const char* const gone[] = {"released", "undefined", "reassigned", "copied"};
+    return std::string(std::get<0>(info.param).name) + "_" +
+           gone[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldMemberTest,
+                         ::testing::Combine(::testing::ValuesIn(HeldMemberCases),
+                                            ::testing::Values(Gone::Released, Gone::Undefined,
+                                                              Gone::Reassigned, Gone::Copied)),
+                         HeldMemberName);
+
+using MemberValueTest = EvalTest;
+
+// A structure copy holds copies of every kind of member, in the same order,
+// and a change to the copy leaves the original alone; a member retyped in
+// the copy or the original keeps its place in the order.
+TEST_F(MemberValueTest, CopiesAreIndependentAndKeepTheOrder) {
+    Value* s = Var("s");
+    Set(Field(s, "i"), Lit("1"));
+    Set(Field(s, "f"), Lit("2.5"));
+    Set(Field(s, "t"), Lit("\"ab\""));
+    Set(Field(s, "a"), Lit("{3,4}"));
+    Set(Field(Field(s, "inner"), "x"), Lit("5"));
+    const std::string made = "{i=1,f=2.5f,t=\"ab\",a=[3,4],inner={x=5}}";
+    ASSERT_EQ(Describe(s), made);
+    Value* copy = Var("copy");
+    Set(copy, s);
+    EXPECT_EQ(Describe(copy), made);
+    EXPECT_EQ(Compare(copy, s), 0);
+    Set(Field(copy, "i"), Lit("\"now text\""));
+    Set(Field(Field(copy, "inner"), "x"), Lit("6"));
+    Set(Field(s, "f"), Lit("{7}"));
+    EXPECT_EQ(Describe(copy), "{i=\"now text\",f=2.5f,t=\"ab\",a=[3,4],inner={x=6}}");
+    EXPECT_EQ(Describe(s), "{i=1,f=[7],t=\"ab\",a=[3,4],inner={x=5}}");
+    EXPECT_NE(Compare(copy, s), 0);
+}
+
+// The member lists of a structure array live in its slots and move when it
+// grows; a cached look-up made before the move must not find its member at
+// the old address, where another array's structure may now be.
+TEST_F(MemberValueTest, CachedLookUpAfterAStructureArrayMoved) {
+    Value* r = Var("r");
+    Set(Field(At(r, 0), "a"), Lit("1"));
+    Set(Field(At(r, 0), "b"), Lit("2"));
+    MemberCache cache{};
+    MemberList* first = StoredElementMembers(r, 0);
+    ASSERT_EQ(CachedMember(first, "b", &cache), ListedMember(first, "b"));
+    At(r, 1000); // the slots move
+    Value* q = Var("q");
+    Set(Field(At(q, 0), "b"), Lit("3"));
+    Set(Field(At(q, 0), "a"), Lit("4"));
+    for (Value* array : {q, r}) {
+        MemberList* members = StoredElementMembers(array, 0);
+        Value* found = CachedMember(members, "b", &cache);
+        EXPECT_EQ(found, ListedMember(members, "b"));
+        EXPECT_EQ(Int(found), array == q ? 3 : 2);
+    }
+}
+
+// A second handle on a member's scalar shares its storage while the member
+// lives and keeps it after the structure goes.
+TEST_F(MemberValueTest, SecondHandleOnAScalarOutlivesTheStructure) {
+    Value* s = NewValue(TypeStructure, 0);
+    Value* member = FindMember(s, "m", true, TypeInteger, 0);
+    Value* view = ElementOf(member, 0, false);
+    int32_t nine = 9;
+    WriteScalar(view, &nine, TypeInteger);
+    EXPECT_EQ(Int(member), 9);
+    ReleaseValue(s);
+    EXPECT_EQ(Int(view), 9);
+    ReleaseValue(view);
+}
+
+// Structures nested far deeper than the stack could follow in calls are
+// freed all the same.
+TEST_F(MemberValueTest, DeeplyNestedStructuresAreFreed) {
+    Value* s = NewValue(TypeStructure, 0);
+    Value* at = s;
+    for (int i = 0; i < 200000; ++i)
+        at = Field(at, "next");
+    Set(at, Lit("1"));
+    ReleaseValue(s);
+}
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "core/eval/InterpContext.h"
 #include "core/eval/Value.h"
+#include "core/frontend/FunctionTable.h"
 #include "core/frontend/TokenNode.h"
 #include "support/Compiled.h"
 #include "support/TempPath.h"
@@ -7,6 +9,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -218,8 +222,7 @@ TEST_F(TokenizerTest, LineMarkersFollowLinesAndEmptyLinesLeaveNoTrace) {
     std::string global = compiled.Tokens(nullptr, true);
     EXPECT_NE(global.find("LINE:1 NAME:a LINE:4 NAME:b LINE:5"), std::string::npos) << global;
     std::string function = compiled.Tokens("f", true);
-    EXPECT_NE(function.find("LINE:6 f( NAME:x )call LINE:6 { LINE:7 NAME:y LINE:8 }"),
-              std::string::npos)
+    EXPECT_NE(function.find("LINE:6 f( NAME:x )call { LINE:7 NAME:y LINE:8 }"), std::string::npos)
         << function;
     EXPECT_EQ(function.rfind("FILE:", 0), 0u) << function;
 }
@@ -246,6 +249,71 @@ TEST_F(TokenizerTest, LongLinesAreReadInPieces) {
     std::string tokens = compiled.Tokens(nullptr, true);
     EXPECT_NE(tokens.find("LINE:1 NAME:a LINE:3 NAME:b LINE:4 NAME:c"), std::string::npos)
         << tokens;
+}
+
+// Positions come from the tokens themselves up to the largest line they can
+// hold and from marker nodes beyond; a function's name and parameters on
+// the line before its brace have the brace's line. The first token of
+// every name must report the line its table row says, on both sides of the
+// limit.
+TEST_F(TokenizerTest, EveryTokenHasTheLineItWasReadFrom) {
+    struct Placed {
+        uint32_t line;
+        const char* code;
+    };
+    const uint32_t last = MaxNodeLine;
+    const Placed placed[] = {
+        {1, "a1 = 1;"},
+        {2, "a2 = a1"},
+        {4, "+ a4;"},
+        {last - 1, "f(p1,"},
+        {last, "p2)"},
+        {last + 1, "{ b1 = p1;"},
+        {last + 2, "b2 = p2; }"},
+        {last + 3, "a5 = 1; a6"},
+        {last + 5, "= a7;"},
+        {last + 6, "g(q)"},
+        {last + 7, "{ c1 = q; }"},
+    };
+    // The line each name is expected at (p1 is on the name's line).
+    const std::map<std::string, uint32_t> expected = {
+        {"a1", 1},        {"a2", 2},        {"a4", 4},        {"p1", last + 1},
+        {"p2", last},     {"b1", last + 1}, {"b2", last + 2}, {"a5", last + 3},
+        {"a6", last + 3}, {"a7", last + 5}, {"q", last + 7},  {"c1", last + 7},
+    };
+    std::string text;
+    uint32_t line = 1;
+    for (const Placed& row : placed) {
+        for (; line < row.line; ++line)
+            text += "\n";
+        text += row.code;
+    }
+    text += "\n";
+    TemporaryFile file(text);
+    Compiled compiled(file.path(), true);
+    ASSERT_TRUE(compiled.ok()) << compiled.errors();
+
+    std::map<std::string, uint32_t> seen;
+    for (const char* function : {static_cast<const char*>(nullptr), "f", "g"}) {
+        FunctionDef* def =
+            FindFunction(compiled.context(), function ? function : GlobalInitializationName, false);
+        ASSERT_NE(def, nullptr);
+        TokenNode* node = def->bodyOpen;
+        while (node->prev)
+            node = node->prev;
+        for (; node; node = node->next) {
+            if (node->code != TOK_NAME)
+                continue;
+            compiled.context()->errorToken = node;
+            const char* name = nullptr;
+            uint32_t at = 0;
+            ASSERT_TRUE(CurrentSourcePosition(compiled.context(), &name, &at))
+                << node->operand.text;
+            seen.emplace(node->operand.text, at); // the first of each name
+        }
+    }
+    compiled.context()->errorToken = nullptr;
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace

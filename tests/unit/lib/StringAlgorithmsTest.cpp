@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -109,6 +110,32 @@ TEST(StringAlgorithmsTest, FoldingTouchesAsciiLettersOnly) {
         EXPECT_EQ(static_cast<unsigned char>(lower[c]), isUpper ? c + 32 : c) << c;
         EXPECT_EQ(static_cast<unsigned char>(upper[c]), isLower ? c - 32 : c) << c;
     }
+}
+
+// Texts and needles over a small alphabet, so that partial matches and
+// repeated bytes are common, at lengths on both sides of where the skip
+// search takes over, with needles longer than its byte shifts reach.
+TEST(StringAlgorithmsTest, FindTextFindsWhatTheLibraryFinds) {
+    std::mt19937 random(7);
+    auto text = [&](size_t length, int letters) {
+        std::string bytes;
+        for (size_t i = 0; i < length; ++i)
+            bytes += char("ab,\xff"[random() % letters]);
+        return bytes;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        int letters = 1 + int(random() % 4);
+        std::string haystack = text(random() % 400, letters);
+        std::string needle = text(random() % 7, letters);
+        if (round % 10 == 0 && haystack.size() > 20) // a needle that occurs
+            needle = haystack.substr(random() % (haystack.size() - 10), 1 + random() % 10);
+        EXPECT_EQ(FindText(haystack, needle), std::string_view(haystack).find(needle))
+            << haystack << " / " << needle;
+    }
+    std::string longNeedle = text(300, 3);
+    std::string haystack = text(1000, 3) + longNeedle + text(50, 3);
+    EXPECT_EQ(FindText(haystack, longNeedle), std::string_view(haystack).find(longNeedle));
+    EXPECT_EQ(FindText(std::string(5000, 'a'), std::string(299, 'a') + "b"), std::string::npos);
 }
 
 } // namespace

@@ -38,17 +38,26 @@ std::string DumpValue(const Value* value) {
 
 std::string DumpTokens(const TokenNode* node, bool withMarkers) {
     std::string dump;
+    uint32_t shownLine = 0;
     for (; node; node = node->next) {
         std::string word;
+        // A token read from another line than the one shown last gets a
+        // marker word of its own, as a marker node does.
+        if (withMarkers && node->sourceLine && node->sourceLine != shownLine) {
+            shownLine = node->sourceLine;
+            dump += (dump.empty() ? "LINE:" : " LINE:") + std::to_string(shownLine);
+        }
         switch (node->code) {
         case TOK_FILE:
             if (!withMarkers)
                 continue;
+            shownLine = 0;
             word = std::string("FILE:") + (node->operand.text ? node->operand.text : "-");
             break;
         case TOK_LINE:
             if (!withMarkers)
                 continue;
+            shownLine = node->operand.line;
             word = "LINE:" + std::to_string(node->operand.line);
             break;
         case TOK_EMPTY: word = "EMPTY"; break;
