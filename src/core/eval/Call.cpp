@@ -151,17 +151,6 @@ void ClearPendingArgList(ArgList* list) {
         ShrinkArgList(list);
 }
 
-// After argument `number`: steps over its comma. False (1501 raised for the
-// missing argument) when the closing parenthesis follows the comma.
-bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number) {
-    if (*at == close)
-        return true;
-    *at = StepToken(*at, cx);
-    if (*at == close) // a comma with no argument after it
-        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
-    return true;
-}
-
 // A new value for an argument passed by value: a copy of `value` as Assign
 // (AssignText for a literal string) makes it, or a new undefined value for
 // an undefined one. Null when the copy cannot be made (the error is raised).
@@ -404,19 +393,35 @@ bool EvaluateCall(InterpContext* cx, EvalStack& stack, TokenNode* callToken) {
     return true;
 }
 
+bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number) {
+    if (*at == close)
+        return true;
+    *at = StepToken(*at, cx);
+    if (*at == close) // a comma with no argument after it
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
+    return true;
+}
+
+bool ArgumentStart(InterpContext* cx, TokenNode** at, TokenNode* close, int number, bool* byValue) {
+    *byValue = false;
+    if (*at && (*at)->code == TOK_ASSIGN) {
+        *byValue = true;
+        *at = StepToken(*at, cx);
+    }
+    if (!*at || *at == close || (*at)->code == TOK_ARG_COMMA)
+        return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+    return true;
+}
+
 // The arguments of the call at `open`, as RunCompiledArguments passes them,
 // each evaluated by the walk.
 bool WalkArguments(InterpContext* cx, TokenNode* open, ArgList* list, uint8_t* shared) {
     TokenNode* close = open->partner;
     TokenNode* at = StepToken(open, cx);
     for (int number = 1; at != close; ++number) {
-        bool byValue = false;
-        if (at && at->code == TOK_ASSIGN) {
-            byValue = true;
-            at = StepToken(at, cx);
-        }
-        if (!at || at == close || at->code == TOK_ARG_COMMA)
-            return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+        bool byValue;
+        if (!ArgumentStart(cx, &at, close, number, &byValue))
+            return false;
         if (!PassArgument(cx, list, &at, close, number, byValue, open->operand.function, shared) ||
             !StepOverComma(cx, &at, close, number))
             return false;

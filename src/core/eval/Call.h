@@ -60,6 +60,15 @@ enum : uint8_t { SharedNone = 0, SharedBind = 1, SharedCheck = 2, SharedLiteral 
 bool PassArgumentEntry(InterpContext* cx, ArgList* list, const EvalEntry& entry, bool byValue,
                        const FunctionDef* callee, int number, uint8_t* shared);
 
+// The start of argument `number` at `*at`: an `=` before it (pass by
+// value) stepped over into `*byValue`; false, with 1501 raised, where no
+// argument is there.
+bool ArgumentStart(InterpContext* cx, TokenNode** at, TokenNode* close, int number, bool* byValue);
+
+// Past the comma after argument `number` (nothing at `close`); false, with
+// 1501 raised for the next argument, when no argument follows the comma.
+bool StepOverComma(InterpContext* cx, TokenNode** at, TokenNode* close, int number);
+
 // The argument at `*at`, evaluated by the walk up to its comma or `close`
 // and passed (PassArgumentEntry): false when it does not evaluate (1501,
 // naming argument `number`) or cannot be copied.

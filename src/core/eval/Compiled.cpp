@@ -398,13 +398,9 @@ bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uin
     TokenNode* at = StepToken(open, cx);
     int number = 1;
     for (; at != close; ++number) {
-        bool byValue = false;
-        if (at && at->code == TOK_ASSIGN) {
-            byValue = true;
-            at = StepToken(at, cx);
-        }
-        if (!at || at == close || at->code == TOK_ARG_COMMA)
-            return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number);
+        bool byValue;
+        if (!ArgumentStart(cx, &at, close, number, &byValue))
+            return false;
         const Unit* unit = CompiledOn ? ArgumentUnit(at, close) : nullptr;
         plannable = plannable && unit && number <= MostPlanned;
         if (plannable)
@@ -412,13 +408,8 @@ bool RunCompiledArguments(InterpContext* cx, TokenNode* open, ArgList* list, uin
         bool passed = unit ? PassCompiled(cx, unit, &at, open, list, number, byValue, shared)
                            : PassArgument(cx, list, &at, close, number, byValue,
                                           open->operand.function, shared);
-        if (!passed)
+        if (!passed || !StepOverComma(cx, &at, close, number))
             return false;
-        if (at != close) {
-            at = StepToken(at, cx);
-            if (at == close) // a comma with no argument after it
-                return RaiseIfNormal(cx, ErrorNumber::CallArgumentFailed, number + 1);
-        }
     }
     if (CompiledOn && plannable && !close->compiled)
         KeepPlan(close, planned, number - 1);
