@@ -28,6 +28,10 @@ enum NodeKind : uint8_t {
     NodeOr,
     NodePrefix, // `op` (! ~ + -) on `a`
     NodeCall,   // the call written at `token`, its arguments passed as the walk passes them
+    // `op` (++ or --) after the variable `a`: its number before the step.
+    // Only in a statement without calls, which makes its steps once the
+    // rest has run (RunStatement).
+    NodePostfix,
 };
 
 struct Node {
@@ -118,6 +122,8 @@ struct Unit {
     // Where the room for the program starts, in steps from the first node.
     uint32_t stepsAt;
     uint16_t count;
+    // The code steps variables (NodePostfix nodes).
+    bool steps;
     Node nodes[1];
 };
 
