@@ -308,15 +308,25 @@ const Unit* CompileExpression(TokenNode* key, UnitKind kind, TokenNode* first, T
 // Whether code with postfix steps can run with its steps made last: no
 // calls, no && or || (which may skip one), no member (a parameter may be
 // bound to it).
-bool StepsLast(const std::vector<Node>& nodes, bool calls) {
+bool StepsLast(std::vector<Node>& nodes, bool calls) {
     if (calls)
         return false;
-    for (const Node& node : nodes) {
+    size_t steps = 0;
+    for (Node& node : nodes) {
         NodeKind kind = node.kind;
         if (kind == NodeAnd || kind == NodeOr || kind == NodeMember || kind == NodeElementMember)
             return false;
+        steps += kind == NodePostfix;
+        node.readsScalar = kind == NodeLocal || kind == NodeGlobal;
     }
-    return true;
+    // The array of an element never shares a stepped variable's number:
+    // indexing an integer gives no whole number here, and the walk takes
+    // the code.
+    for (const Node& node : nodes) {
+        if (node.kind == NodePostfix || node.kind == NodeElement)
+            nodes[node.a].readsScalar = false;
+    }
+    return steps <= MostSteps;
 }
 
 const Unit* CompileStatement(TokenNode* first) {

@@ -70,8 +70,11 @@ struct Node {
     // A binary operator whose operands there are both constants or local
     // slots: it computes without a call (FastLeaves).
     bool fastLeaves = false;
+    // A variable read as a scalar in code with postfix steps: a statement
+    // that steps it (through a binding) is the walk's (RunStatement).
+    bool readsScalar = false;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[sizeof(void*) == 8 ? 5 : 25] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 4 : 24] = {};
 };
 static_assert(sizeof(Node) == 64);
 
@@ -129,6 +132,8 @@ struct Unit {
 
 constexpr uint16_t NoNode = 0xFFFF;
 constexpr size_t MostNodes = 4096;
+// Postfix steps in one statement that RunStatement makes.
+constexpr size_t MostSteps = 8;
 // Groups and prefix operators nested deeper than this are left to the walk,
 // whose stack check makes very deep nesting an error instead of a crash.
 constexpr int DeepestNesting = 256;

@@ -218,28 +218,40 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
 // values themselves.
 [[gnu::noinline]] bool RunStepping(const Unit* unit, InterpContext* cx) {
     const Node* nodes = unit->nodes;
+    int32_t* slots[MostSteps];
+    size_t steps = 0;
     for (uint16_t at = 0; at < unit->count; ++at) {
         if (nodes[at].kind != NodePostfix)
             continue;
         Value* stepped = VariableOf(nodes[nodes[at].a], cx);
-        if (!stepped || !stepped->IsLvalue() || stepped->IsElement() || !IntegerSlot(stepped))
+        int32_t* slot = stepped && stepped->IsLvalue() && !stepped->IsElement()
+                            ? IntegerSlot(stepped)
+                            : nullptr;
+        if (!slot)
             return false;
-        for (uint16_t other = 0; other < unit->count; ++other) {
-            NodeKind kind = nodes[other].kind;
-            if (other == nodes[at].a || (kind != NodeLocal && kind != NodeGlobal))
-                continue;
-            Value* value = VariableOf(nodes[other], cx);
-            if (value && value->block == stepped->block)
+        for (size_t other = 0; other < steps; ++other) {
+            if (slots[other] == slot)
+                return false;
+        }
+        slots[steps++] = slot;
+    }
+    for (uint16_t at = 0; at < unit->count; ++at) {
+        if (!nodes[at].readsScalar)
+            continue;
+        Value* value = VariableOf(nodes[at], cx);
+        int32_t* slot = value ? IntegerSlot(value) : nullptr;
+        for (size_t other = 0; slot && other < steps; ++other) {
+            if (slots[other] == slot)
                 return false;
         }
     }
     if (!Assigned(unit, cx))
         return false;
-    for (uint16_t at = 0; at < unit->count; ++at) {
+    for (uint16_t at = 0, step = 0; at < unit->count; ++at) {
         if (nodes[at].kind != NodePostfix)
             continue;
-        int32_t* slot = IntegerSlot(VariableOf(nodes[nodes[at].a], cx));
         int32_t delta = nodes[at].op == TOK_INC ? 1 : -1;
+        int32_t* slot = slots[step++];
         *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + static_cast<uint32_t>(delta));
     }
     return true;
