@@ -36,6 +36,12 @@ public:
             }
             if (!IsOperator(code) || PrecedenceClass(code) <= floor)
                 break;
+            if ((code == TOK_INC || code == TOK_DEC) && steps_) {
+                left = Postfix(left);
+                if (left == NoNode)
+                    return NoNode;
+                continue;
+            }
             int level = PrecedenceClass(code);
             NodeKind kind;
             if (level >= PrecedenceClass(TOK_BIT_OR) && level <= PrecedenceClass(TOK_MUL))
@@ -163,6 +169,26 @@ public:
         return operand;
     }
 
+    // The walk's postfix step on the operand just read: only on a variable
+    // written alone (a group or prefix before it is the walk's).
+    uint16_t Postfix(uint16_t operand) {
+        const Node& node = nodes_[operand];
+        bool variable = node.kind == NodeLocal ||
+                        (node.kind == NodeGlobal && node.value && node.value->IsLvalue());
+        if (!variable || NextSignificant(node.token) != at_)
+            return NoNode;
+        TokenNode* token = at_;
+        Step();
+        stepped_ = true;
+        return Add({NodePostfix, token->code, operand, NoNode, 0, nullptr, nullptr, token, at_,
+                    false, false});
+    }
+
+    // Postfix steps are compiled: for a statement, which makes them once
+    // the rest has run.
+    void AllowSteps() { steps_ = true; }
+    bool Stepped() const { return stepped_; }
+
     bool IsTarget(uint16_t node) const {
         if (node == NoNode)
             return false;
@@ -185,6 +211,8 @@ private:
     int depth_ = 0;
     bool unbound_ = false;
     bool calls_ = false;
+    bool steps_ = false;
+    bool stepped_ = false;
     std::vector<Node> nodes_;
 };
 
@@ -277,8 +305,33 @@ const Unit* CompileExpression(TokenNode* key, UnitKind kind, TokenNode* first, T
     return Keep(key, unit, false);
 }
 
+// Whether code with postfix steps can run with its steps made last: no
+// calls, no && or || (which may skip one), no member (a parameter may be
+// bound to it).
+bool StepsLast(std::vector<Node>& nodes, bool calls) {
+    if (calls)
+        return false;
+    size_t steps = 0;
+    for (Node& node : nodes) {
+        NodeKind kind = node.kind;
+        if (kind == NodeAnd || kind == NodeOr || kind == NodeMember || kind == NodeElementMember)
+            return false;
+        steps += kind == NodePostfix;
+        node.readsScalar = kind == NodeLocal || kind == NodeGlobal;
+    }
+    // The array of an element never shares a stepped variable's number:
+    // indexing an integer gives no whole number here, and the walk takes
+    // the code.
+    for (const Node& node : nodes) {
+        if (node.kind == NodePostfix || node.kind == NodeElement)
+            nodes[node.a].readsScalar = false;
+    }
+    return steps <= MostSteps;
+}
+
 const Unit* CompileStatement(TokenNode* first) {
     Compiler compiler(first);
+    compiler.AllowSteps();
     TokenCode op = 0;
     TokenNode* opToken = nullptr;
     uint16_t target = NoNode;
@@ -320,7 +373,7 @@ const Unit* CompileStatement(TokenNode* first) {
                       : (nodes[target].kind == NodeLocal ||
                          (nodes[target].kind == NodeGlobal && nodes[target].value->IsLvalue())));
     bool plain = op && compiler.IsTarget(target) && !calls;
-    if (!(plain || callForm) || !ends)
+    if (!(plain || callForm) || !ends || (compiler.Stepped() && !StepsLast(nodes, calls)))
         return Refuse(first, compiler.Unbound());
     Unit* unit = MakeUnit(UnitStatement, nodes);
     unit->calls = calls;
@@ -328,9 +381,10 @@ const Unit* CompileStatement(TokenNode* first) {
     // Without calls, `v op= E` with v a variable is finished node by node
     // when its whole-number form does not run (a float, a string, ...).
     unit->general =
-        calls ||
-        (opToken && (nodes[target].kind == NodeLocal ||
-                     (nodes[target].kind == NodeGlobal && nodes[target].value->IsLvalue())));
+        calls || (opToken && !compiler.Stepped() &&
+                  (nodes[target].kind == NodeLocal ||
+                   (nodes[target].kind == NodeGlobal && nodes[target].value->IsLvalue())));
+    unit->steps = compiler.Stepped();
     unit->plain = PlainOperator(op);
     unit->op = op;
     unit->target = target;

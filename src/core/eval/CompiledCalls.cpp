@@ -324,6 +324,7 @@ Got CallValue(const Node* nodes, uint16_t at, InterpContext* cx, bool* ran, Item
     case NodeAnd:
     case NodeOr: return Logical(nodes, node, cx, ran, out);
     case NodePrefix: return PrefixValue(nodes, node, cx, ran, out);
+    case NodePostfix: break; // never in code that runs node by node
     }
     return GotFailed;
 }

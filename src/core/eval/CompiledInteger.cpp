@@ -352,7 +352,8 @@ void Specialize(Unit* unit) {
         case NodeAnd: fast = FastAnd; break;
         case NodeOr: fast = FastOr; break;
         case NodePrefix: fast = PrefixNodeShape(nodes, node); break;
-        case NodeCall: break;
+        case NodeCall:
+        case NodePostfix: break;
         }
         node.fast = fast;
         node.fastLeaves = fast >= FastAdd && fast <= FastGe && IsLeaf(nodes[node.fastA]) &&
@@ -396,7 +397,8 @@ bool SameCode(const Node* nodes, uint16_t x, uint16_t y) {
     case NodeAnd:
     case NodeOr: return a.op == b.op && SameCode(nodes, a.a, b.a) && SameCode(nodes, a.b, b.b);
     case NodePrefix: return a.op == b.op && SameCode(nodes, a.a, b.a);
-    case NodeCall: return false;
+    case NodeCall:
+    case NodePostfix: return false;
     }
     return false;
 }

@@ -28,6 +28,10 @@ enum NodeKind : uint8_t {
     NodeOr,
     NodePrefix, // `op` (! ~ + -) on `a`
     NodeCall,   // the call written at `token`, its arguments passed as the walk passes them
+    // `op` (++ or --) after the variable `a`: its number before the step.
+    // Only in a statement without calls, which makes its steps once the
+    // rest has run (RunStatement).
+    NodePostfix,
 };
 
 struct Node {
@@ -66,8 +70,11 @@ struct Node {
     // A binary operator whose operands there are both constants or local
     // slots: it computes without a call (FastLeaves).
     bool fastLeaves = false;
+    // A variable read as a scalar in code with postfix steps: a statement
+    // that steps it (through a binding) is the walk's (RunStatement).
+    bool readsScalar = false;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[sizeof(void*) == 8 ? 5 : 25] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 4 : 24] = {};
 };
 static_assert(sizeof(Node) == 64);
 
@@ -118,11 +125,15 @@ struct Unit {
     // Where the room for the program starts, in steps from the first node.
     uint32_t stepsAt;
     uint16_t count;
+    // The code steps variables (NodePostfix nodes).
+    bool steps;
     Node nodes[1];
 };
 
 constexpr uint16_t NoNode = 0xFFFF;
 constexpr size_t MostNodes = 4096;
+// Postfix steps in one statement that RunStatement makes.
+constexpr size_t MostSteps = 8;
 // Groups and prefix operators nested deeper than this are left to the walk,
 // whose stack check makes very deep nesting an error instead of a crash.
 constexpr int DeepestNesting = 256;

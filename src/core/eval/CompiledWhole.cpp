@@ -169,6 +169,15 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
         return true;
     }
     case NodeCall: return false; // CallValue calls
+    case NodePostfix: {
+        // The number before the step; RunStatement steps once all ran.
+        Value* value = VariableOf(nodes[node.a], cx);
+        int32_t* slot = value ? IntegerSlot(value) : nullptr;
+        if (!slot)
+            return false;
+        *out = *slot;
+        return true;
+    }
     }
     return false;
 }
@@ -200,7 +209,61 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
     }
 }
 
+[[gnu::always_inline]] inline bool Assigned(const Unit* unit, InterpContext* cx);
+
+// A statement with postfix steps. The walk steps each variable as it reads
+// it; here they step after the rest has run, which gives the same values
+// only when no other operand names a stepped variable: a parameter may be
+// bound to another variable or an element, so that is checked on the
+// values themselves.
+[[gnu::noinline]] bool RunStepping(const Unit* unit, InterpContext* cx) {
+    const Node* nodes = unit->nodes;
+    int32_t* slots[MostSteps];
+    size_t steps = 0;
+    for (uint16_t at = 0; at < unit->count; ++at) {
+        if (nodes[at].kind != NodePostfix)
+            continue;
+        Value* stepped = VariableOf(nodes[nodes[at].a], cx);
+        int32_t* slot = stepped && stepped->IsLvalue() && !stepped->IsElement()
+                            ? IntegerSlot(stepped)
+                            : nullptr;
+        if (!slot)
+            return false;
+        for (size_t other = 0; other < steps; ++other) {
+            if (slots[other] == slot)
+                return false;
+        }
+        slots[steps++] = slot;
+    }
+    for (uint16_t at = 0; at < unit->count; ++at) {
+        if (!nodes[at].readsScalar)
+            continue;
+        Value* value = VariableOf(nodes[at], cx);
+        int32_t* slot = value ? IntegerSlot(value) : nullptr;
+        for (size_t other = 0; slot && other < steps; ++other) {
+            if (slots[other] == slot)
+                return false;
+        }
+    }
+    if (!Assigned(unit, cx))
+        return false;
+    for (uint16_t at = 0, step = 0; at < unit->count; ++at) {
+        if (nodes[at].kind != NodePostfix)
+            continue;
+        int32_t delta = nodes[at].op == TOK_INC ? 1 : -1;
+        int32_t* slot = slots[step++];
+        *slot = static_cast<int32_t>(static_cast<uint32_t>(*slot) + static_cast<uint32_t>(delta));
+    }
+    return true;
+}
+
 bool RunStatement(const Unit* unit, InterpContext* cx) {
+    if (unit->steps) [[unlikely]]
+        return RunStepping(unit, cx);
+    return Assigned(unit, cx);
+}
+
+[[gnu::always_inline]] inline bool Assigned(const Unit* unit, InterpContext* cx) {
     const Node* nodes = unit->nodes;
     const Node& target = nodes[unit->target];
     int32_t* to;
