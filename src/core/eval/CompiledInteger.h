@@ -41,6 +41,10 @@ enum FastKind : uint8_t {
     FastNegate,
     FastLeft,  // gives `a` unchanged on this path (`x + 0`, `x * 1`, `+x`)
     FastRight, // gives `b` unchanged (`0 + x`, `1 * x`)
+    // An element whose use takes a string's byte as the number it holds
+    // (a comparison, a truth, an index, beside an integer): a stored
+    // integer or byte element.
+    FastElementNumber,
 };
 
 // A statement's steps beside the binary shapes (Unit::fastStep).
@@ -93,6 +97,31 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     return StoredIntegerElement(array, index);
 }
 
+// The number of the stored integer or byte element that an element node
+// names (FastElementNumber).
+[[gnu::always_inline]] inline bool FastElementNumberOf(const Node* nodes, const Node& node,
+                                                       InterpContext* cx, int32_t* out) {
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement())
+        return false;
+    int32_t index;
+    if (!ShallowOperand(nodes, node.fastB, cx, &index))
+        return false;
+    DataBlock* block = array->block;
+    if (block->type == TypeByte && block->dimensions == 1) {
+        int64_t offset = StoredSlotOffset(block, array->position, index);
+        if (offset < 0)
+            return false;
+        *out = static_cast<const uint8_t*>(block->storage.elements)[offset];
+        return true;
+    }
+    int32_t* slot = StoredIntegerElement(array, index);
+    if (!slot)
+        return false;
+    *out = *slot;
+    return true;
+}
+
 // The existing member that a member node names (MemberOf, the index of a
 // stored structure element read on this path).
 [[gnu::always_inline]] inline Value* FastMemberOf(const Node* nodes, const Node& node,
@@ -123,6 +152,8 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     const Node& node = nodes[at];
     if (node.fast == FastElement)
         return Read(FastElementSlot(nodes, node, cx), out);
+    if (node.fast == FastElementNumber)
+        return FastElementNumberOf(nodes, node, cx, out);
     if (node.fast == FastMember) {
         Value* member = FastMemberOf(nodes, node, cx);
         return member && Read(IntegerSlot(member), out);

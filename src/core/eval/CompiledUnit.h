@@ -118,6 +118,10 @@ struct Unit {
     // Where the room for the program starts, in steps from the first node.
     uint32_t stepsAt;
     uint16_t count;
+    // The integer path reads a byte of the statement's source as its
+    // number, right for a target that holds an integer only: a fresh
+    // target takes the general nodes.
+    bool fastRootNumber;
     Node nodes[1];
 };
 
