@@ -31,20 +31,20 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     }
     case FastAnd:
     case FastOr:
-        if (!FastOperand(nodes, node.fastA, cx, &a))
+        if (!OperandNumber(nodes, node.fastA, cx, &a))
             return false;
         if ((a != 0) == (node.fast == FastOr)) {
             *out = a != 0;
             return true;
         }
-        if (!FastOperand(nodes, node.fastB, cx, &b))
+        if (!OperandNumber(nodes, node.fastB, cx, &b))
             return false;
         *out = b != 0;
         return true;
     case FastNot:
     case FastBitNot:
     case FastNegate: {
-        if (!FastOperand(nodes, node.fastA, cx, &a))
+        if (!OperandNumber(nodes, node.fastA, cx, &a))
             return false;
         uint32_t number = static_cast<uint32_t>(a);
         uint32_t answer = node.fast == FastNot      ? uint32_t(number == 0)
@@ -55,8 +55,8 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     }
     default:
         return node.fast >= FastAdd && node.fast <= FastGe &&
-               FastOperand(nodes, node.fastA, cx, &a) && FastOperand(nodes, node.fastB, cx, &b) &&
-               Arith(node.fast, a, b, out);
+               OperandNumber(nodes, node.fastA, cx, &a) &&
+               OperandNumber(nodes, node.fastB, cx, &b) && Arith(node.fast, a, b, out);
     }
 }
 
@@ -200,7 +200,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
             break;
         }
         case StepNode:
-            if (!FastOperand(nodes, step->node, cx, top + 1))
+            if (!OperandNumber(nodes, step->node, cx, top + 1))
                 return false;
             ++top;
             break;
@@ -351,6 +351,7 @@ void TakeByteAsNumber(Node* nodes, uint16_t at) {
     Node& node = nodes[at];
     if (!IsByteLeaf(node))
         return;
+    node.fastByte = true;
     if (node.kind == NodeElement) {
         if (node.fast == FastElement)
             node.fast = FastElementNumber;

@@ -147,8 +147,8 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
 
 // An operand on this path: constants, local slots, elements and members
 // read in place, deeper code by a call.
-[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
-                                               int32_t* out) {
+[[gnu::always_inline]] inline bool OperandNumber(const Node* nodes, uint16_t at, InterpContext* cx,
+                                                 int32_t* out) {
     const Node& node = nodes[at];
     if (node.fast == FastElement)
         return Read(FastElementSlot(nodes, node, cx), out);
@@ -159,6 +159,13 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
         return member && Read(IntegerSlot(member), out);
     }
     return ShallowOperand(nodes, at, cx, out);
+}
+
+// OperandNumber for a node read alone, outside the operator whose use
+// lets it take a byte as its number: such a node is refused.
+[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                               int32_t* out) {
+    return !nodes[at].fastByte && OperandNumber(nodes, at, cx, out);
 }
 
 // A binary operator's whole-number result, as WholeResult gives it; false
@@ -219,11 +226,11 @@ ORVAN_HOT_INLINE bool OperatorNumber(const Node* nodes, const Node& root, Interp
     int32_t a;
     if (root.fast >= FastAdd && root.fast <= FastGe) {
         int32_t b;
-        return FastOperand(nodes, root.fastA, cx, &a) &&
+        return OperandNumber(nodes, root.fastA, cx, &a) &&
                ShallowOperand(nodes, root.fastB, cx, &b) && Arith(root.fast, a, b, out);
     }
     if (root.fast == FastNot) {
-        if (!FastOperand(nodes, root.fastA, cx, &a))
+        if (!OperandNumber(nodes, root.fastA, cx, &a))
             return false;
         *out = a == 0;
         return true;

@@ -66,8 +66,12 @@ struct Node {
     // A binary operator whose operands there are both constants or local
     // slots: it computes without a call (FastLeaves).
     bool fastLeaves = false;
+    // A string's byte or a character literal that the integer path reads as
+    // its number, right only for its use there (TakeByteAsNumber): read
+    // alone it keeps its type.
+    bool fastByte = false;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[sizeof(void*) == 8 ? 5 : 25] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 4 : 24] = {};
 };
 static_assert(sizeof(Node) == 64);
 
