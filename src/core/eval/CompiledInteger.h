@@ -162,10 +162,13 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
 }
 
 // OperandNumber for a node read alone, outside the operator whose use
-// lets it take a byte as its number: such a node is refused.
+// lets it take a byte as its number: there it gives integers only.
 [[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
                                                int32_t* out) {
-    return !nodes[at].fastByte && OperandNumber(nodes, at, cx, out);
+    const Node& node = nodes[at];
+    if (node.fastByte) [[unlikely]]
+        return node.kind == NodeElement && Read(FastElementSlot(nodes, node, cx), out);
+    return OperandNumber(nodes, at, cx, out);
 }
 
 // A binary operator's whole-number result, as WholeResult gives it; false
