@@ -107,18 +107,17 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     int32_t index;
     if (!ShallowOperand(nodes, node.fastB, cx, &index))
         return false;
-    DataBlock* block = array->block;
-    if (block->type == TypeByte && block->dimensions == 1) {
-        int64_t offset = StoredSlotOffset(block, array->position, index);
-        if (offset < 0)
-            return false;
-        *out = static_cast<const uint8_t*>(block->storage.elements)[offset];
+    if (int32_t* slot = StoredIntegerElement(array, index)) [[likely]] {
+        *out = *slot;
         return true;
     }
-    int32_t* slot = StoredIntegerElement(array, index);
-    if (!slot)
+    DataBlock* block = array->block;
+    if (block->type != TypeByte || block->dimensions != 1)
         return false;
-    *out = *slot;
+    int64_t offset = StoredSlotOffset(block, array->position, index);
+    if (offset < 0)
+        return false;
+    *out = static_cast<const uint8_t*>(block->storage.elements)[offset];
     return true;
 }
 
