@@ -24,26 +24,27 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
         return value && Read(IntegerSlot(value), out);
     }
     case FastElement: return Read(FastElementSlot(nodes, node, cx), out);
+    case FastElementNumber: return FastElementNumberOf(nodes, node, cx, out);
     case FastMember: {
         Value* member = FastMemberOf(nodes, node, cx);
         return member && Read(IntegerSlot(member), out);
     }
     case FastAnd:
     case FastOr:
-        if (!FastOperand(nodes, node.fastA, cx, &a))
+        if (!OperandNumber(nodes, node.fastA, cx, &a))
             return false;
         if ((a != 0) == (node.fast == FastOr)) {
             *out = a != 0;
             return true;
         }
-        if (!FastOperand(nodes, node.fastB, cx, &b))
+        if (!OperandNumber(nodes, node.fastB, cx, &b))
             return false;
         *out = b != 0;
         return true;
     case FastNot:
     case FastBitNot:
     case FastNegate: {
-        if (!FastOperand(nodes, node.fastA, cx, &a))
+        if (!OperandNumber(nodes, node.fastA, cx, &a))
             return false;
         uint32_t number = static_cast<uint32_t>(a);
         uint32_t answer = node.fast == FastNot      ? uint32_t(number == 0)
@@ -54,8 +55,8 @@ bool Fast(const Node* nodes, const Node& node, InterpContext* cx, int32_t* out) 
     }
     default:
         return node.fast >= FastAdd && node.fast <= FastGe &&
-               FastOperand(nodes, node.fastA, cx, &a) && FastOperand(nodes, node.fastB, cx, &b) &&
-               Arith(node.fast, a, b, out);
+               OperandNumber(nodes, node.fastA, cx, &a) &&
+               OperandNumber(nodes, node.fastB, cx, &b) && Arith(node.fast, a, b, out);
     }
 }
 
@@ -105,6 +106,7 @@ public:
         case FastSlot: return Push({StepSlot, 0, at, node.slot});
         case FastVariable:
         case FastElement:
+        case FastElementNumber:
         case FastMember: return Push({StepNode, 0, at, 0});
         case FastAnd:
         case FastOr: {
@@ -198,7 +200,7 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
             break;
         }
         case StepNode:
-            if (!FastOperand(nodes, step->node, cx, top + 1))
+            if (!OperandNumber(nodes, step->node, cx, top + 1))
                 return false;
             ++top;
             break;
@@ -328,22 +330,104 @@ FastKind PrefixNodeShape(const Node* nodes, Node& node) {
     return FastConstant;
 }
 
+// A node that may hold a byte where an integer path reads it: a string's
+// element or a character literal.
+bool IsByteLeaf(const Node& node) {
+    if (node.kind == NodeElement)
+        return true;
+    if (node.kind != NodeGlobal || node.value->IsLvalue() || node.value->IsElement())
+        return false;
+    const DataBlock* block = node.value->block;
+    return block->type == TypeByte && block->dimensions == 0;
+}
+
+// Node `at` read where a byte and an integer of the same number make no
+// difference: an element may be a string's byte, a character literal is
+// its number. Elsewhere a byte keeps its type: such code keeps the
+// general nodes when it meets one.
+void TakeByteAsNumber(Node* nodes, uint16_t at) {
+    if (at == NoNode)
+        return;
+    Node& node = nodes[at];
+    if (!IsByteLeaf(node))
+        return;
+    node.fastByte = true;
+    if (node.kind == NodeElement) {
+        if (node.fast == FastElement)
+            node.fast = FastElementNumber;
+        return;
+    }
+    node.slot = node.value->block->storage.byteValue;
+    node.fast = FastConstant;
+}
+
+// Where node `node` reads its operands as numbers: a comparison, && || and
+// ! always; an index; an arithmetic or bitwise operator an operand beside
+// one that is no byte (two bytes there compute as bytes). Code with calls
+// keeps its bytes: a call may give one.
+void TakeOperandBytes(Node* nodes, const Node& node) {
+    switch (node.kind) {
+    case NodeElement:
+    case NodeElementMember: TakeByteAsNumber(nodes, node.b); return;
+    case NodeAnd:
+    case NodeOr:
+        TakeByteAsNumber(nodes, node.a);
+        TakeByteAsNumber(nodes, node.b);
+        return;
+    case NodePrefix:
+        if (node.op == TOK_NOT)
+            TakeByteAsNumber(nodes, node.a);
+        return;
+    case NodeBinary: {
+        FastKind shape = BinaryShape(node.op);
+        if (shape == FastNone)
+            return;
+        bool byteA = IsByteLeaf(nodes[node.a]);
+        bool byteB = IsByteLeaf(nodes[node.b]);
+        bool comparison = shape >= FastEq && shape <= FastGe;
+        if (comparison || !byteB)
+            TakeByteAsNumber(nodes, node.a);
+        if (comparison || !byteA)
+            TakeByteAsNumber(nodes, node.b);
+        return;
+    }
+    default: return;
+    }
+}
+
+// Whether the unit's root is read as a number: a condition or an index,
+// or the source of an assignment whose target holds an integer on the
+// integer path (a fresh target is left to the general nodes).
+bool RootTakesNumber(const Unit* unit) {
+    switch (unit->kind) {
+    case UnitGroupCondition:
+    case UnitCondition:
+    case UnitIndex: return true;
+    case UnitStatement:
+        return unit->op != TOK_INC && unit->op != TOK_DEC && unit->op != 0 &&
+               unit->target != NoNode;
+    default: return false;
+    }
+}
+
 // The integer shape of each node of `unit`; the unit takes the integer path
 // when every node has one and it does not call. Operands come before the
 // operators on them, so one pass sees each operand's shape first.
 void Specialize(Unit* unit) {
-    bool every = !unit->calls;
     Node* nodes = unit->nodes;
     for (uint16_t at = 0; at < unit->count; ++at) {
         Node& node = nodes[at];
         uint8_t fast = FastNone;
+        if (!unit->calls)
+            TakeOperandBytes(nodes, node);
         node.fastA = Through(nodes, node.a);
         node.fastB = Through(nodes, node.b);
         switch (node.kind) {
         case NodeConstant: fast = FastConstant; break;
         case NodeLocal: fast = FastSlot; break;
         // A literal of another type (a character, a float) never is an
-        // integer: such code keeps the general nodes.
+        // integer: such code keeps the general nodes, but where its use
+        // takes a character as its number (TakeByteAsNumber).
         case NodeGlobal: fast = node.value->IsLvalue() ? FastVariable : FastNone; break;
         case NodeElement: fast = FastElement; break;
         case NodeMember:
@@ -358,8 +442,14 @@ void Specialize(Unit* unit) {
         node.fast = fast;
         node.fastLeaves = fast >= FastAdd && fast <= FastGe && IsLeaf(nodes[node.fastA]) &&
                           IsLeaf(nodes[node.fastB]);
-        every = every && fast != FastNone;
     }
+    if (!unit->calls && unit->root != NoNode && RootTakesNumber(unit)) {
+        TakeByteAsNumber(nodes, unit->root);
+        unit->fastRootNumber = unit->kind == UnitStatement && IsByteLeaf(nodes[unit->root]);
+    }
+    bool every = !unit->calls;
+    for (uint16_t at = 0; at < unit->count; ++at)
+        every = every && nodes[at].fast != FastNone;
     unit->fast = every;
     unit->fastRoot = Through(nodes, unit->root);
 }

@@ -41,6 +41,10 @@ enum FastKind : uint8_t {
     FastNegate,
     FastLeft,  // gives `a` unchanged on this path (`x + 0`, `x * 1`, `+x`)
     FastRight, // gives `b` unchanged (`0 + x`, `1 * x`)
+    // An element whose use takes a string's byte as the number it holds
+    // (a comparison, a truth, an index, beside an integer): a stored
+    // integer or byte element.
+    FastElementNumber,
 };
 
 // A statement's steps beside the binary shapes (Unit::fastStep).
@@ -93,6 +97,30 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
     return StoredIntegerElement(array, index);
 }
 
+// The number of the stored integer or byte element that an element node
+// names (FastElementNumber).
+[[gnu::always_inline]] inline bool FastElementNumberOf(const Node* nodes, const Node& node,
+                                                       InterpContext* cx, int32_t* out) {
+    Value* array = VariableOf(nodes[node.a], cx);
+    if (!array || !array->IsLvalue() || array->IsElement())
+        return false;
+    int32_t index;
+    if (!ShallowOperand(nodes, node.fastB, cx, &index))
+        return false;
+    if (int32_t* slot = StoredIntegerElement(array, index)) [[likely]] {
+        *out = *slot;
+        return true;
+    }
+    DataBlock* block = array->block;
+    if (block->type != TypeByte || block->dimensions != 1)
+        return false;
+    int64_t offset = StoredSlotOffset(block, array->position, index);
+    if (offset < 0)
+        return false;
+    *out = static_cast<const uint8_t*>(block->storage.elements)[offset];
+    return true;
+}
+
 // The existing member that a member node names (MemberOf, the index of a
 // stored structure element read on this path).
 [[gnu::always_inline]] inline Value* FastMemberOf(const Node* nodes, const Node& node,
@@ -118,16 +146,28 @@ bool RunProgram(const Node* nodes, const Node& root, InterpContext* cx, int32_t*
 
 // An operand on this path: constants, local slots, elements and members
 // read in place, deeper code by a call.
-[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
-                                               int32_t* out) {
+[[gnu::always_inline]] inline bool OperandNumber(const Node* nodes, uint16_t at, InterpContext* cx,
+                                                 int32_t* out) {
     const Node& node = nodes[at];
     if (node.fast == FastElement)
         return Read(FastElementSlot(nodes, node, cx), out);
+    if (node.fast == FastElementNumber)
+        return FastElementNumberOf(nodes, node, cx, out);
     if (node.fast == FastMember) {
         Value* member = FastMemberOf(nodes, node, cx);
         return member && Read(IntegerSlot(member), out);
     }
     return ShallowOperand(nodes, at, cx, out);
+}
+
+// OperandNumber for a node read alone, outside the operator whose use
+// lets it take a byte as its number: there it gives integers only.
+[[gnu::always_inline]] inline bool FastOperand(const Node* nodes, uint16_t at, InterpContext* cx,
+                                               int32_t* out) {
+    const Node& node = nodes[at];
+    if (node.fastByte) [[unlikely]]
+        return node.kind == NodeElement && Read(FastElementSlot(nodes, node, cx), out);
+    return OperandNumber(nodes, at, cx, out);
 }
 
 // A binary operator's whole-number result, as WholeResult gives it; false
@@ -188,11 +228,11 @@ ORVAN_HOT_INLINE bool OperatorNumber(const Node* nodes, const Node& root, Interp
     int32_t a;
     if (root.fast >= FastAdd && root.fast <= FastGe) {
         int32_t b;
-        return FastOperand(nodes, root.fastA, cx, &a) &&
+        return OperandNumber(nodes, root.fastA, cx, &a) &&
                ShallowOperand(nodes, root.fastB, cx, &b) && Arith(root.fast, a, b, out);
     }
     if (root.fast == FastNot) {
-        if (!FastOperand(nodes, root.fastA, cx, &a))
+        if (!OperandNumber(nodes, root.fastA, cx, &a))
             return false;
         *out = a == 0;
         return true;

@@ -73,8 +73,12 @@ struct Node {
     // A variable read as a scalar in code with postfix steps: a statement
     // that steps it (through a binding) is the walk's (RunStatement).
     bool readsScalar = false;
+    // A string's byte or a character literal that the integer path reads as
+    // its number, right only for its use there (TakeByteAsNumber): read
+    // alone it keeps its type.
+    bool fastByte = false;
     // Up to a power of two, so that a node's address is its index shifted.
-    uint8_t padding[sizeof(void*) == 8 ? 4 : 24] = {};
+    uint8_t padding[sizeof(void*) == 8 ? 3 : 23] = {};
 };
 static_assert(sizeof(Node) == 64);
 
@@ -127,6 +131,10 @@ struct Unit {
     uint16_t count;
     // The code steps variables (NodePostfix nodes).
     bool steps;
+    // The integer path reads a byte of the statement's source as its
+    // number, right for a target that holds an integer only: a fresh
+    // target takes the general nodes.
+    bool fastRootNumber;
     Node nodes[1];
 };
 

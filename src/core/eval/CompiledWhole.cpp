@@ -188,7 +188,8 @@ bool Whole(const Node* nodes, uint16_t at, InterpContext* cx, int32_t* out, bool
     int32_t number;
     // The integer path first: a call's locals start fresh, and their first
     // assignment is mostly of integers.
-    bool fast = unit->fast && unit->fastStep == StepAssign && UnitNumber(unit, cx, &number);
+    bool fast = unit->fast && unit->fastStep == StepAssign && !unit->fastRootNumber &&
+                UnitNumber(unit, cx, &number);
     return (fast || IntegerOperand(unit->nodes, unit->root, cx, &number)) &&
            GiveFreshNumber(variable, number);
 }
