@@ -61,6 +61,9 @@ struct Entry {
     // path and a run of them lands where this entry expects (KeepUnits).
     const compiled::Unit* unit = nullptr;
     const compiled::Unit* test = nullptr;
+    // An expression statement's unit that RunCallStatementUnit runs, found
+    // at its first run.
+    const compiled::Unit* call = nullptr;
 };
 
 // Tells a flow form from the other compiled forms that tokens keep: their
@@ -412,6 +415,25 @@ const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
     return LandingUnit(key, kind, landing);
 }
 
+// An expression statement whose unit calls (or has a target only the
+// general nodes assign): that unit, else the walk's expression statement,
+// with the outcome, position and error the walk gives.
+uint16_t CallEntryExpression(BodyRun& run, const compiled::Unit* unit, TokenNode** at,
+                             uint16_t mask) {
+    InterpContext* cx = run.cx;
+    TokenNode* start = *at;
+    cx->errorToken = start;
+    int ran = RunCallStatementUnit(unit, cx, at);
+    if (ran > 0)
+        return OutStatementDone;
+    if (ran < 0) {
+        RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
+                      static_cast<unsigned>(static_cast<uint16_t>(start->code)), TokenText(start));
+        return RunStateOutcome(cx);
+    }
+    return WalkExpressionStatement(run, at, mask | OutStatementDone);
+}
+
 // RunEntryExpression past its kept unit's integer path.
 [[gnu::noinline]] uint16_t SlowEntryExpression(BodyRun& run, Entry& entry, TokenNode** at,
                                                uint16_t mask) {
@@ -423,6 +445,13 @@ const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
         run.cx->errorToken = *at;
         return WalkExpressionStatement(run, at, mask | OutStatementDone);
     }
+    if (!(entry.flags & UnitLooked)) {
+        entry.call = CallStatementUnit(entry.start);
+        if (entry.call)
+            entry.flags |= UnitLooked;
+    }
+    if (entry.call && !run.pendingLabel)
+        return CallEntryExpression(run, entry.call, at, mask);
     uint16_t outcome = RunExpression(run, at, mask);
     if (!(entry.flags & UnitLooked) && outcome == OutStatementDone)
         entry.unit =
