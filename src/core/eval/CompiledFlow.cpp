@@ -418,8 +418,8 @@ const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
 // An expression statement whose unit calls (or has a target only the
 // general nodes assign): that unit, else the walk's expression statement,
 // with the outcome, position and error the walk gives.
-uint16_t CallEntryExpression(BodyRun& run, const compiled::Unit* unit, TokenNode** at,
-                             uint16_t mask) {
+[[gnu::noinline]] uint16_t CallEntryExpression(BodyRun& run, const compiled::Unit* unit,
+                                               TokenNode** at, uint16_t mask) {
     InterpContext* cx = run.cx;
     TokenNode* start = *at;
     cx->errorToken = start;
@@ -471,6 +471,9 @@ ORVAN_HOT_INLINE uint16_t RunEntryExpression(BodyRun& run, Entry& entry, TokenNo
             *at = entry.next;
             return OutStatementDone;
         }
+    } else if (const compiled::Unit* call = entry.call; call && !run.pendingLabel) {
+        *at = entry.start;
+        return CallEntryExpression(run, call, at, mask);
     }
     return SlowEntryExpression(run, entry, at, mask);
 }
