@@ -624,6 +624,19 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
     return 0;
 }
 
+// RunSlot for a branch of an if, where a lone return (`if (...) return
+// ...;`) is as common as an expression: run here, as RunList would run it.
+[[gnu::always_inline]] inline uint16_t RunBranch(BodyRun& run, Form* form, uint16_t index,
+                                                 uint16_t mask, TokenNode** position) {
+    Entry& entry = form->entries[index];
+    if (entry.kind == EntryReturn && (entry.flags & InSlot)) {
+        if (!StatementChecks(run.cx))
+            return RunStateOutcome(run.cx);
+        return RunReturn(run, entry.start);
+    }
+    return RunSlot(run, form, index, mask, position);
+}
+
 // Where the walk stands after passing over the slot at `index` without
 // running it (with the run state set when that raised).
 [[gnu::noinline]] TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask);
@@ -701,7 +714,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
             return RunStateOutcome(cx);
     }
     if (truth) {
-        if (uint16_t outcome = RunSlot(run, form, index + 1, mask, &at))
+        if (uint16_t outcome = RunBranch(run, form, index + 1, mask, &at))
             return outcome;
     } else {
         at = SkipSlot(run, form, index + 1, mask);
@@ -714,7 +727,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
                 at = SkipSlot(run, form, entry.second, mask);
                 if (cx->runState != RunState::Normal)
                     return RunStateOutcome(cx);
-            } else if (uint16_t outcome = RunSlot(run, form, entry.second, mask, &at)) {
+            } else if (uint16_t outcome = RunBranch(run, form, entry.second, mask, &at)) {
                 return outcome;
             }
         } else {
