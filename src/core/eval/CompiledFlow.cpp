@@ -60,10 +60,10 @@ struct Entry {
     // statement's unit, and the condition's, when they take the integer
     // path and a run of them lands where this entry expects (KeepUnits).
     const compiled::Unit* unit = nullptr;
+    // An expression statement, which has no condition, keeps here instead
+    // its unit when RunCallStatementUnit runs it, found at its first run
+    // (one field for both keeps entries at a size that indexes cheaply).
     const compiled::Unit* test = nullptr;
-    // An expression statement's unit that RunCallStatementUnit runs, found
-    // at its first run.
-    const compiled::Unit* call = nullptr;
 };
 
 // Tells a flow form from the other compiled forms that tokens keep: their
@@ -446,12 +446,12 @@ const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
         return WalkExpressionStatement(run, at, mask | OutStatementDone);
     }
     if (!(entry.flags & UnitLooked)) {
-        entry.call = CallStatementUnit(entry.start);
-        if (entry.call)
+        entry.test = CallStatementUnit(entry.start);
+        if (entry.test)
             entry.flags |= UnitLooked;
     }
-    if (entry.call && !run.pendingLabel)
-        return CallEntryExpression(run, entry.call, at, mask);
+    if (entry.test && !run.pendingLabel)
+        return CallEntryExpression(run, entry.test, at, mask);
     uint16_t outcome = RunExpression(run, at, mask);
     if (!(entry.flags & UnitLooked) && outcome == OutStatementDone)
         entry.unit =
@@ -471,7 +471,7 @@ ORVAN_HOT_INLINE uint16_t RunEntryExpression(BodyRun& run, Entry& entry, TokenNo
             *at = entry.next;
             return OutStatementDone;
         }
-    } else if (const compiled::Unit* call = entry.call; call && !run.pendingLabel) {
+    } else if (const compiled::Unit* call = entry.test; call && !run.pendingLabel) {
         *at = entry.start;
         return CallEntryExpression(run, call, at, mask);
     }
