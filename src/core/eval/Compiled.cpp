@@ -53,6 +53,18 @@ bool CallTruth(const Unit* unit, InterpContext* cx, TokenNode** position, bool g
     return true;
 }
 
+// A statement unit that CallValue can finish, run by it: 1, 0 or -1 as
+// RunCompiledCallStatement gives them.
+int CallStatementRun(const Unit* unit, InterpContext* cx, TokenNode** position) {
+    Got got = RunCallStatement(unit, cx, !unit->calls);
+    if (got == GotNothing)
+        return 0;
+    if (got == GotFailed)
+        return -1;
+    StatementEnd(unit, cx, position);
+    return 1;
+}
+
 [[gnu::always_inline]] inline const Unit* ArgumentUnit(TokenNode* first, TokenNode* close) {
     bool compiled;
     const Unit* unit = KeptUnit(first, UnitArgument, &compiled);
@@ -98,13 +110,26 @@ int RunCompiledCallStatement(InterpContext* cx, TokenNode** position) {
         unit = CompileStatement(first);
     if (!unit || unit->kind != UnitStatement || !unit->general)
         return 0;
-    Got got = RunCallStatement(unit, cx, !unit->calls);
-    if (got == GotNothing)
-        return 0;
-    if (got == GotFailed)
-        return -1;
-    StatementEnd(unit, cx, position);
-    return 1;
+    return CallStatementRun(unit, cx, position);
+}
+
+const compiled::Unit* CallStatementUnit(TokenNode* first) {
+    if (!CompiledOn)
+        return nullptr;
+    bool compiled;
+    const Unit* unit = KeptUnit(first, UnitStatement, &compiled);
+    if (!compiled)
+        unit = CompileStatement(first);
+    // A unit on the integer path is kept and run by its caller as it is.
+    return unit && unit->kind == UnitStatement && unit->general && !unit->fast ? unit : nullptr;
+}
+
+int RunCallStatementUnit(const compiled::Unit* unit, InterpContext* cx, TokenNode** position) {
+    if (!unit->calls && RunStatement(unit, cx)) {
+        StatementEnd(unit, cx, position);
+        return 1;
+    }
+    return CallStatementRun(unit, cx, position);
 }
 
 // The general entries below run when the integer path has just given up

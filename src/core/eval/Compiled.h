@@ -45,6 +45,20 @@ bool GeneralCondition(InterpContext* cx, TokenNode** position, bool* truth);
 // a call ran). RunCompiledStatement leaves such statements to this.
 int RunCompiledCallStatement(InterpContext* cx, TokenNode** position);
 
+namespace compiled {
+struct Unit;
+}
+
+// The unit of the expression statement at `first` (compiled the first time)
+// when RunCompiledStatement gives it to RunCompiledCallStatement, null
+// otherwise: a caller that keeps it can go to RunCallStatementUnit at once.
+const compiled::Unit* CallStatementUnit(TokenNode* first);
+
+// The expression statement at `*position`, whose unit CallStatementUnit
+// gave, run as RunCompiledStatement and then RunCompiledCallStatement run
+// it: the same 1, 0 or -1.
+int RunCallStatementUnit(const compiled::Unit* unit, InterpContext* cx, TokenNode** position);
+
 // The condition of if, while, do and switch: the group at `*position`.
 // True with `*truth` set when it ran, `*position` after the group.
 bool RunCompiledGroupCondition(InterpContext* cx, TokenNode** position, bool* truth);

@@ -60,6 +60,9 @@ struct Entry {
     // statement's unit, and the condition's, when they take the integer
     // path and a run of them lands where this entry expects (KeepUnits).
     const compiled::Unit* unit = nullptr;
+    // An expression statement, which has no condition, keeps here instead
+    // its unit when RunCallStatementUnit runs it, found at its first run
+    // (one field for both keeps entries at a size that indexes cheaply).
     const compiled::Unit* test = nullptr;
 };
 
@@ -412,6 +415,25 @@ const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
     return LandingUnit(key, kind, landing);
 }
 
+// An expression statement whose unit calls (or has a target only the
+// general nodes assign): that unit, else the walk's expression statement,
+// with the outcome, position and error the walk gives.
+[[gnu::noinline]] uint16_t CallEntryExpression(BodyRun& run, const compiled::Unit* unit,
+                                               TokenNode** at, uint16_t mask) {
+    InterpContext* cx = run.cx;
+    TokenNode* start = *at;
+    cx->errorToken = start;
+    int ran = RunCallStatementUnit(unit, cx, at);
+    if (ran > 0)
+        return OutStatementDone;
+    if (ran < 0) {
+        RaiseIfNormal(cx, ErrorNumber::CannotEvaluateCode,
+                      static_cast<unsigned>(static_cast<uint16_t>(start->code)), TokenText(start));
+        return RunStateOutcome(cx);
+    }
+    return WalkExpressionStatement(run, at, mask | OutStatementDone);
+}
+
 // RunEntryExpression past its kept unit's integer path.
 [[gnu::noinline]] uint16_t SlowEntryExpression(BodyRun& run, Entry& entry, TokenNode** at,
                                                uint16_t mask) {
@@ -423,6 +445,13 @@ const compiled::Unit* LookedUnit(Entry& entry, uint8_t looked, TokenNode* key,
         run.cx->errorToken = *at;
         return WalkExpressionStatement(run, at, mask | OutStatementDone);
     }
+    if (!(entry.flags & UnitLooked)) {
+        entry.test = CallStatementUnit(entry.start);
+        if (entry.test)
+            entry.flags |= UnitLooked;
+    }
+    if (entry.test && !run.pendingLabel)
+        return CallEntryExpression(run, entry.test, at, mask);
     uint16_t outcome = RunExpression(run, at, mask);
     if (!(entry.flags & UnitLooked) && outcome == OutStatementDone)
         entry.unit =
@@ -442,6 +471,9 @@ ORVAN_HOT_INLINE uint16_t RunEntryExpression(BodyRun& run, Entry& entry, TokenNo
             *at = entry.next;
             return OutStatementDone;
         }
+    } else if (const compiled::Unit* call = entry.test; call && !run.pendingLabel) {
+        *at = entry.start;
+        return CallEntryExpression(run, call, at, mask);
     }
     return SlowEntryExpression(run, entry, at, mask);
 }
@@ -592,6 +624,19 @@ uint16_t RunList(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenN
     return 0;
 }
 
+// RunSlot for a branch of an if, where a lone return (`if (...) return
+// ...;`) is as common as an expression: run here, as RunList would run it.
+[[gnu::always_inline]] inline uint16_t RunBranch(BodyRun& run, Form* form, uint16_t index,
+                                                 uint16_t mask, TokenNode** position) {
+    Entry& entry = form->entries[index];
+    if (entry.kind == EntryReturn && (entry.flags & InSlot)) {
+        if (!StatementChecks(run.cx))
+            return RunStateOutcome(run.cx);
+        return RunReturn(run, entry.start);
+    }
+    return RunSlot(run, form, index, mask, position);
+}
+
 // Where the walk stands after passing over the slot at `index` without
 // running it (with the run state set when that raised).
 [[gnu::noinline]] TokenNode* WalkSkipSlot(BodyRun& run, Entry& entry, uint16_t mask);
@@ -669,7 +714,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
             return RunStateOutcome(cx);
     }
     if (truth) {
-        if (uint16_t outcome = RunSlot(run, form, index + 1, mask, &at))
+        if (uint16_t outcome = RunBranch(run, form, index + 1, mask, &at))
             return outcome;
     } else {
         at = SkipSlot(run, form, index + 1, mask);
@@ -682,7 +727,7 @@ uint16_t RunIf(BodyRun& run, Form* form, uint16_t index, uint16_t mask, TokenNod
                 at = SkipSlot(run, form, entry.second, mask);
                 if (cx->runState != RunState::Normal)
                     return RunStateOutcome(cx);
-            } else if (uint16_t outcome = RunSlot(run, form, entry.second, mask, &at)) {
+            } else if (uint16_t outcome = RunBranch(run, form, entry.second, mask, &at)) {
                 return outcome;
             }
         } else {
